@@ -1,0 +1,26 @@
+# Compiler settings shared by every target of the project.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS ON)  # anonymous structs in VARIANT, as the SDK
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+option(ZEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+if(ZEL_SANITIZE)
+  # GCC 12 reports spurious string-operation overflows under the sanitizers;
+  # warnings stay errors in the normal build only.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+else()
+  add_compile_options(-Werror)
+endif()
+
+if(NOT WIN32)
+  # GNU unique symbols would pin a shared library in memory, so that
+  # FreeLibrary could never unload the add-in.
+  add_compile_options(-fno-gnu-unique)
+endif()
