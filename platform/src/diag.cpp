@@ -11,7 +11,7 @@ void ReportDiagnostic(const wchar_t* text) { OutputDebugStringW(text); }
 
 void ReportFailure(const char* file, int line, const char* expression, HRESULT hr) {
   wchar_t buffer[512];
-  std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%s(%d): %s failed (hr = 0x%08X)\n",
+  std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%ls(%d): %ls failed (hr = 0x%08X)\n",
                 std::wstring(file, file + std::char_traits<char>::length(file)).c_str(), line,
                 std::wstring(expression, expression + std::char_traits<char>::length(expression)).c_str(),
                 static_cast<unsigned>(hr));
