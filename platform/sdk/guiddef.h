@@ -20,6 +20,11 @@ typedef const CLSID& REFCLSID;
 typedef const GUID& REFGUID;
 static_assert(sizeof(GUID) == 16, "GUID layout");
 
+// NOTE: the SDK declares GUID_NULL in cguid.h and defines it in a library.
+inline constexpr GUID GUID_NULL = {};
+#define IID_NULL GUID_NULL
+#define CLSID_NULL GUID_NULL
+
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 #define IsEqualIID(a, b) IsEqualGUID(a, b)
 #define IsEqualCLSID(a, b) IsEqualGUID(a, b)

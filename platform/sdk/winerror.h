@@ -39,7 +39,8 @@
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
-inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
+// NOTE: the SDK takes unsigned long; DWORD keeps 32 bits on LP64.
+inline HRESULT HRESULT_FROM_WIN32(DWORD x) {
   return (HRESULT)(x) <= 0 ? (HRESULT)(x) : (HRESULT)(((x) & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
 }
 

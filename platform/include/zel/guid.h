@@ -5,6 +5,8 @@
 
 #include <objbase.h>
 
+#include <cstdint>
+
 namespace zel {
 namespace detail {
 constexpr unsigned HexDigit(char c) {
@@ -13,8 +15,8 @@ constexpr unsigned HexDigit(char c) {
          : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
                                 : throw "not a hexadecimal digit";
 }
-constexpr unsigned long long Hex(const char* s, int digits) {
-  unsigned long long value = 0;
+constexpr uint64_t Hex(const char* s, int digits) {
+  uint64_t value = 0;
   for (int i = 0; i < digits; ++i) value = value * 16 + HexDigit(s[i]);
   return value;
 }

@@ -1,0 +1,70 @@
+// The one object through which every subsystem reaches the add-in server,
+// the host Application and its active documents, the PDM's message texts,
+// the title and question texts, the update-mode mask and the documents whose
+// PDM reservation is released when they close. Created on first use,
+// deleted by the server's Deactivate.
+#pragma once
+
+#include <afxstr.h>
+#include <atlbase.h>
+
+#include <vector>
+
+class CZELDAddInServer;
+
+class CAddInCore {
+ public:
+  static constexpr int kTextSlots = 10;
+  static constexpr int kDefaultUpdateMode = 3;
+
+  static CAddInCore* GetInstance();
+  // Deletes the one object; only the server's Deactivate calls it.
+  static void DeleteInstance();
+
+  CAddInCore();
+  ~CAddInCore();
+  CAddInCore(const CAddInCore&) = delete;
+  CAddInCore& operator=(const CAddInCore&) = delete;
+
+  void Initialize();
+  int IsInitialized() const { return m_bInitialized; }
+
+  // Host access. Pointers are not AddRef'd; nothing is cached here.
+  CZELDAddInServer* GetServer() const;
+  void SetServer(CZELDAddInServer* server);
+  IDispatch* GetApplication() const;
+  HRESULT GetActiveDocument(IDispatch** doc) const;
+  HRESULT GetActiveEditDocument(CComPtr<IDispatch>* doc) const;
+  BOOL IsActiveDocument(const CString& path) const;
+  void UpdateCommandStates();
+
+  // Texts.
+  void GetMessageText(CString& text, int number, BOOL evaluate, const CString& docKey) const;
+  void GetMessageTextByKey(CString& text, const CString& key, BOOL evaluate, const CString& docKey) const;
+  void GetString(CString& text, int slot) const;
+  void LoadStringSlot(int slot, int number);
+
+  // Update mode.
+  void SetUpdateMode(int mask) { m_nUpdateMode = mask; }
+  int GetUpdateMode() const { return m_nUpdateMode; }
+  void SetUpdateAllFlag(int on);
+  void ResetUpdateMode() { m_nUpdateMode = kDefaultUpdateMode; }
+
+  // Documents the PDM reserved during a save check while its job server runs.
+  void AddLockedDocument(const CString& key);
+  void ReleaseLockedDocument(const CString& key);
+
+  // Shared services.
+  int DdeExecute(const CString& service, const CString& topic, const CString& command, int timeout, BOOL async);
+  void GetDWFLibraryPath(CString& path) const;
+  static void GetModuleVersion(CString& version, CString& moduleName);
+
+  static CAddInCore* m_pInstance;
+
+ private:
+  CComPtr<CZELDAddInServer> m_pServer;
+  int m_bInitialized = 0;
+  CString m_strTexts[kTextSlots];
+  int m_nUpdateMode = kDefaultUpdateMode;
+  std::vector<CString> m_lockedDocuments;
+};

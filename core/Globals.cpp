@@ -1,0 +1,40 @@
+// Every static global object of the add-in, in the order in which the module
+// builds them at load; unload destroys them in reverse. Static initialisation
+// order holds only inside one translation unit, which is why they all live
+// here. No constructor below talks to the host, the PDM or the log.
+#include "core/ClassTable.h"
+#include "core/HostAppHelper.h"
+#include "core/ProductInfo.h"
+#include "core/ProductTexts.h"
+#include "core/StartupOrder.h"
+#include "core/ZELDAddInApp.h"
+#include "pdm/KestranaApplication.h"
+
+namespace {
+CString FullProductName() {
+  CString name;
+  CProductInfo::GetInstance()->GetFullProductName(name);
+  return name;
+}
+}  // namespace
+
+// The class library's module object comes before the add-in's own globals.
+CComModule _Module;
+
+CZELDAddInApp theApp;
+ZELD_STARTUP_MARK("theApp");
+
+Destroyer<CProductInfo> CProductInfo::m_Destroyer;
+ZELD_STARTUP_MARK("CProductInfo::m_Destroyer");
+
+// Building the title creates the product information, which therefore exists
+// from load on.
+const CString g_strProductTitle = L"Corvael Integration (in " + FullProductName() + L" 2005)";
+const CString g_strNoticeLine = L"Copyright (c) 2005-2011 " + FullProductName() + L", Brovane. All rights reserved.";
+ZELD_STARTUP_MARK("g_strProductTitle, g_strNoticeLine");
+
+CKestranaApplication theKestranaApp;
+ZELD_STARTUP_MARK("theKestranaApp");
+
+CHostAppHelper theHostAppHelper;
+ZELD_STARTUP_MARK("theHostAppHelper");

@@ -1,0 +1,44 @@
+// Dispatch identifiers and interface ids of the Corvael object model that
+// the add-in core uses. Host collections share kCollectionCount,
+// kCollectionItem (1-based index) and kCollectionItemByName.
+#pragma once
+
+#include <oaidl.h>
+
+#include "zel/guid.h"
+
+namespace hostid {
+
+inline constexpr DISPID kCollectionItem = 0;
+inline constexpr DISPID kCollectionCount = 0x7F000006;
+inline constexpr DISPID kCollectionItemByName = 0x7F000027;
+
+inline constexpr DISPID kAddInSiteApplication = 0x3001401;
+
+inline constexpr DISPID kApplicationActiveDocument = 0x3000101;
+inline constexpr DISPID kApplicationMainWindow = 0x300012A;
+inline constexpr DISPID kApplicationVersion = 0x3000134;
+inline constexpr DISPID kApplicationActiveEditObject = 0x3000136;
+
+inline constexpr DISPID kVersionMajor = 0x3003701;
+inline constexpr DISPID kVersionMinor = 0x3003702;
+
+inline constexpr DISPID kDocumentFullFileName = 0x3000202;
+inline constexpr DISPID kDocumentType = 0x300020C;
+
+inline constexpr DISPID kCommandBarVisible = 0x300820B;
+
+inline constexpr LONG kPartDocument = 12290;
+inline constexpr LONG kAssemblyDocument = 12291;
+inline constexpr LONG kDrawingDocument = 12292;
+inline constexpr LONG kPresentationDocument = 12293;
+
+}  // namespace hostid
+
+// The host's add-in site, reached late-bound; only its identity matters here.
+struct IHostAddInSite : public IDispatch {};
+ZEL_DECLARE_UUID(IHostAddInSite, "E3571299-DB40-11D2-B783-0060B0F159EF")
+
+// The host's document interface; the edited object is queried for it.
+struct IHostDocument : public IDispatch {};
+ZEL_DECLARE_UUID(IHostDocument, "70109AA1-63C1-11D2-B78B-0060B0EC020B")

@@ -1,0 +1,13 @@
+#include "core/ZELDAddInApp.h"
+
+#include "core/ClassTable.h"
+
+BOOL CZELDAddInApp::InitInstance() {
+  _Module.Init(ObjectMap, AfxGetInstanceHandle(), &LIBID_ZELDAddInLib);
+  return CWinApp::InitInstance();
+}
+
+int CZELDAddInApp::ExitInstance() {
+  _Module.Term();
+  return CWinApp::ExitInstance();
+}
