@@ -3,7 +3,11 @@
 # need and that this machine lacks. Safe to run again.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev)
+packages=(g++ cmake make libgtest-dev
+  # The Windows build: the mingw-w64 cross compilers (posix thread model),
+  # widl, the COM base IDL files that widl imports, googletest's sources to
+  # cross-compile, and Wine to run the result.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
 
 missing=()
 for p in "${packages[@]}"; do
