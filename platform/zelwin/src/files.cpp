@@ -1,0 +1,163 @@
+// Windows paths on the Linux file system, and the C runtime's file checks.
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <io.h>
+
+#include "paths.h"
+#include "text.h"
+#include "zelwin/files.h"
+
+namespace {
+
+using zelwin::detail::FromUtf8;
+using zelwin::detail::ToUtf8;
+
+struct FileRoot {
+  std::mutex guard;
+  std::filesystem::path root;  // empty until set or first used
+};
+
+FileRoot& TheFileRoot() {
+  static FileRoot& fileRoot = *new FileRoot;  // outlives every module's static destructors
+  return fileRoot;
+}
+
+std::filesystem::path CurrentRoot() {
+  FileRoot& fileRoot = TheFileRoot();
+  std::lock_guard<std::mutex> lock(fileRoot.guard);
+  if (fileRoot.root.empty()) {
+    const char* fromEnvironment = std::getenv("ZELWIN_FILE_ROOT");
+    std::error_code ignored;  // without a working directory, "." stands for it
+    fileRoot.root = fromEnvironment && *fromEnvironment ? std::filesystem::path(fromEnvironment)
+                                                        : std::filesystem::current_path(ignored);
+    if (fileRoot.root.empty()) fileRoot.root = ".";
+  }
+  return fileRoot.root;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The names of a relative path after "." and ".." are applied to the text.
+std::vector<std::wstring> Names(std::wstring_view relative) {
+  std::vector<std::wstring> names;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = start;
+    while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+    const std::wstring_view name = relative.substr(start, end - start);
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != L".") {
+      names.emplace_back(name);
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+// The entry of directory whose name equals name without regard to case: the
+// exact one when it exists, else the first in byte order; empty when none.
+std::string MatchInDirectory(const std::filesystem::path& directory, const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::exists(directory / name, error)) return name;
+  const std::wstring wanted = FromUtf8(name);
+  std::string best;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string candidate = it->path().filename().string();
+    if (zelwin::detail::EqualsIgnoringCase(FromUtf8(candidate), wanted) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+}  // namespace
+
+namespace zelwin::detail {
+
+std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::wstring_view relative) {
+  std::filesystem::path resolved = base;
+  bool existing = true;
+  for (const std::wstring& name : Names(relative)) {
+    const std::string literal = ToUtf8(name);
+    std::string match;
+    if (existing) match = MatchInDirectory(resolved, literal);
+    existing = !match.empty();
+    resolved /= existing ? match : literal;
+  }
+  return resolved;
+}
+
+}  // namespace zelwin::detail
+
+namespace zelwin {
+
+void SetFileRoot(std::wstring root) {
+  FileRoot& fileRoot = TheFileRoot();
+  std::lock_guard<std::mutex> lock(fileRoot.guard);
+  fileRoot.root = std::filesystem::path(ToUtf8(root));
+}
+
+std::wstring GetFileRoot() { return FromUtf8(CurrentRoot().string()); }
+
+std::filesystem::path MapPath(std::wstring_view windowsPath) {
+  if (windowsPath.empty()) return {};
+  if (windowsPath.front() == L'/') return std::filesystem::path(ToUtf8(windowsPath));
+  const bool hasDrive =
+      windowsPath.size() >= 2 && windowsPath[1] == L':' &&
+      ((windowsPath[0] >= L'A' && windowsPath[0] <= L'Z') || (windowsPath[0] >= L'a' && windowsPath[0] <= L'z'));
+  if (hasDrive) {
+    const char drive = static_cast<char>(windowsPath[0] | 0x20);
+    return detail::ResolveBelow(CurrentRoot() / std::string(1, drive), windowsPath.substr(2));
+  }
+  if (windowsPath.size() >= 2 && IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) {
+    return detail::ResolveBelow(CurrentRoot() / "unc", windowsPath.substr(2));
+  }
+  if (IsSeparator(windowsPath.front())) return detail::ResolveBelow(CurrentRoot() / "c", windowsPath);
+  std::error_code ignored;  // without a working directory the path stays relative
+  return detail::ResolveBelow(std::filesystem::current_path(ignored), windowsPath);
+}
+
+}  // namespace zelwin
+
+extern "C" int _waccess(const wchar_t* path, int mode) {
+  try {
+    if (!path || (mode & ~6) != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    const std::string mapped = zelwin::MapPath(path).string();
+    struct stat status;
+    if (mapped.empty() || stat(mapped.c_str(), &status) != 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    // Windows keeps a read-only attribute that even an administrator
+    // respects; a file without any write bit stands for it. Directories are
+    // always writable to _waccess.
+    const bool isDirectory = S_ISDIR(status.st_mode);
+    const bool writeDenied = (mode & 2) && !isDirectory && (!HasWriteBit(status) || access(mapped.c_str(), W_OK) != 0);
+    const bool readDenied = (mode & 4) && access(mapped.c_str(), R_OK) != 0;
+    if (writeDenied || readDenied) {
+      errno = EACCES;
+      return -1;
+    }
+    return 0;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
