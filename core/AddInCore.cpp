@@ -45,9 +45,7 @@ CZELDAddInServer* CAddInCore::GetServer() const { return m_pServer; }
 
 void CAddInCore::SetServer(CZELDAddInServer* server) { m_pServer = server; }
 
-IDispatch* CAddInCore::GetApplication() const {
-  return m_pServer ? m_pServer->GetApplication() : nullptr;
-}
+IDispatch* CAddInCore::GetApplication() const { return m_pServer ? m_pServer->GetApplication() : nullptr; }
 
 HRESULT CAddInCore::GetActiveDocument(IDispatch** doc) const {
   IDispatch* application = GetApplication();
@@ -60,21 +58,21 @@ HRESULT CAddInCore::GetActiveDocument(IDispatch** doc) const {
   return S_OK;
 }
 
-HRESULT CAddInCore::GetActiveEditDocument(CComPtr<IDispatch>* doc) const {
-  if (doc == nullptr || GetApplication() == nullptr) return E_FAIL;
-  doc->Release();
+HRESULT CAddInCore::GetActiveEditDocument(CComPtr<IDispatch>& doc) const {
+  if (GetApplication() == nullptr) return E_FAIL;
+  doc.Release();
   CComPtr<IDispatch> active;
   RETURN_IF_FAILED(GetActiveDocument(&active));
   LONG type = 0;
   RETURN_IF_FAILED(hostcall::GetLong(active, hostid::kDocumentType, type));
   if (type == hostid::kDrawingDocument) {
-    *doc = active;
+    doc = active;
     return S_OK;
   }
   CComPtr<IDispatch> edited;
   RETURN_IF_FAILED(hostcall::GetObject(GetApplication(), hostid::kApplicationActiveEditObject, edited));
   if (!edited) return E_NOINTERFACE;
-  return edited->QueryInterface(__uuidof(IHostDocument), reinterpret_cast<void**>(&doc->p));
+  return edited->QueryInterface(__uuidof(IHostDocument), reinterpret_cast<void**>(&doc));
 }
 
 BOOL CAddInCore::IsActiveDocument(const CString& path) const {
@@ -98,8 +96,7 @@ void CAddInCore::GetMessageText(CString& text, int number, BOOL evaluate, const 
   text = theKestranaApp.GetText(key, evaluate, docKey);
 }
 
-void CAddInCore::GetMessageTextByKey(CString& text, const CString& key, BOOL evaluate,
-                                     const CString& docKey) const {
+void CAddInCore::GetMessageTextByKey(CString& text, const CString& key, BOOL evaluate, const CString& docKey) const {
   text = L"";
   if (key.IsEmpty()) return;
   text = theKestranaApp.GetText(key, evaluate, docKey);

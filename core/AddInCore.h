@@ -34,7 +34,7 @@ class CAddInCore {
   void SetServer(CZELDAddInServer* server);
   IDispatch* GetApplication() const;
   HRESULT GetActiveDocument(IDispatch** doc) const;
-  HRESULT GetActiveEditDocument(CComPtr<IDispatch>* doc) const;
+  HRESULT GetActiveEditDocument(CComPtr<IDispatch>& doc) const;
   BOOL IsActiveDocument(const CString& path) const;
   void UpdateCommandStates();
 

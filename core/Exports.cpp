@@ -7,9 +7,8 @@
 
 extern "C" ZEL_DLL_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry("DllCanUnloadNow", [] {
-    return (AfxDllCanUnloadNow() == S_OK && _Module.GetLockCount() == 0) ? S_OK : S_FALSE;
-  });
+  return zel::GuardComEntry(
+      "DllCanUnloadNow", [] { return (AfxDllCanUnloadNow() == S_OK && _Module.GetLockCount() == 0) ? S_OK : S_FALSE; });
 }
 
 extern "C" ZEL_DLL_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {

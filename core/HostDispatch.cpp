@@ -6,8 +6,7 @@
 
 namespace hostcall {
 
-HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
-               VARIANT* result) {
+HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, VARIANT* result) {
   if (object == nullptr) return E_POINTER;
   // COM passes arguments last to first.
   std::vector<VARIANT> reversed(arguments.begin(), arguments.end());
@@ -22,8 +21,8 @@ HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VA
   }
   EXCEPINFO exception{};
   UINT argumentError = 0;
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result,
-                                    &exception, &argumentError);
+  const HRESULT hr =
+      object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, &exception, &argumentError);
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);

@@ -25,7 +25,6 @@ HRESULT PutProperty(IDispatch* object, DISPID id, const VARIANT& value);
 
 // Calls a method (or a parameterised property get) with the arguments in
 // the order the host's documentation lists them.
-HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
-               VARIANT* result);
+HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, VARIANT* result);
 
 }  // namespace hostcall

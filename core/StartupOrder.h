@@ -33,5 +33,4 @@ const OrderEvent* RecordedEvents(std::size_t& count);
 
 #define ZELD_STARTUP_MARK_CAT2(a, b) a##b
 #define ZELD_STARTUP_MARK_CAT(a, b) ZELD_STARTUP_MARK_CAT2(a, b)
-#define ZELD_STARTUP_MARK(name) \
-  static const startup::OrderMark ZELD_STARTUP_MARK_CAT(s_startupMark, __LINE__)(name)
+#define ZELD_STARTUP_MARK(name) static const startup::OrderMark ZELD_STARTUP_MARK_CAT(s_startupMark, __LINE__)(name)

@@ -3,7 +3,7 @@
 #include "core/ClassTable.h"
 
 BOOL CZELDAddInApp::InitInstance() {
-  _Module.Init(ObjectMap, AfxGetInstanceHandle(), &LIBID_ZELDAddInLib);
+  _Module.Init(AddInClassTable(), AfxGetInstanceHandle(), &LIBID_ZELDAddInLib);
   return CWinApp::InitInstance();
 }
 

@@ -148,17 +148,16 @@ STDMETHODIMP CZELDAddInServer::get_Automation(IDispatch** Result) {
   });
 }
 
-HRESULT CZELDAddInServer::InstallEventSinks() {
-  return ZELD_PENDING("CZELDAddInServer::InstallEventSinks", E_NOTIMPL);
-}
+HRESULT CZELDAddInServer::InstallEventSinks() { return ZELD_PENDING("CZELDAddInServer::InstallEventSinks", E_NOTIMPL); }
 
 HRESULT CZELDAddInServer::GetClientId(VARIANT* out) {
   if (out == nullptr) return E_POINTER;
   RETURN_IF_FAILED(VariantClear(out));
   CLSID clsid{};
   RETURN_IF_FAILED(CLSIDFromProgID(kServerProgId, &clsid));
-  wchar_t text[CHARS_IN_GUID] = {};
-  StringFromGUID2(clsid, text, CHARS_IN_GUID);
+  constexpr int kGuidTextLength = 39;  // braces, 36 characters and the terminator
+  wchar_t text[kGuidTextLength] = {};
+  StringFromGUID2(clsid, text, kGuidTextLength);
   BSTR copy = SysAllocString(text);
   if (copy == nullptr) throw std::bad_alloc();
   out->vt = VT_BSTR;

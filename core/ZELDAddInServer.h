@@ -10,6 +10,7 @@
 #include <array>
 
 #include "ZELDAddInInterfaces.h"
+#include "core/HostIds.h"
 #include "resources/resource.h"
 
 class CCmdBase;
@@ -27,10 +28,10 @@ struct HostEventConnection {
   void Disconnect();
 };
 
-class ATL_NO_VTABLE CZELDAddInServer : public CComObjectRootEx<CComSingleThreadModel>,
-                                       public CComCoClass<CZELDAddInServer, &CLSID_ZELDAddInServer>,
-                                       public IDispatchImpl<IZELDAddInServer, &IID_IZELDAddInServer,
-                                                            &LIBID_ZELDAddInLib> {
+class ATL_NO_VTABLE CZELDAddInServer
+    : public CComObjectRootEx<CComSingleThreadModel>,
+      public CComCoClass<CZELDAddInServer, &CLSID_ZELDAddInServer>,
+      public IDispatchImpl<IZELDAddInServer, &IID_IZELDAddInServer, &LIBID_ZELDAddInLib> {
  public:
   static constexpr int kCommandCount = 27;
   static constexpr int kAboutCommand = 1;
@@ -87,4 +88,3 @@ class ATL_NO_VTABLE CZELDAddInServer : public CComObjectRootEx<CComSingleThreadM
   std::array<CComPtr<IDispatch>, kEnvironmentCount> m_ribbonTabs;
   std::array<CComPtr<IDispatch>, kRibbonPanelCount> m_ribbonPanels;
 };
-

@@ -12,9 +12,7 @@ CString CKestranaApplication::GetText(const CString&, int, const CString&) {
   return ZELD_PENDING("CKestranaApplication::GetText", CString());
 }
 
-void CKestranaApplication::UnlockDocument(const CString&) {
-  ZELD_PENDING_VOID("CKestranaApplication::UnlockDocument");
-}
+void CKestranaApplication::UnlockDocument(const CString&) { ZELD_PENDING_VOID("CKestranaApplication::UnlockDocument"); }
 
 CString CKestranaApplication::GetClientProgramPath() {
   return ZELD_PENDING("CKestranaApplication::GetClientProgramPath", CString());

@@ -1,0 +1,123 @@
+#include "runner/ScenarioRunner.h"
+
+#include <map>
+
+#include "sim/host/addin_boundary.h"
+#include "sim/host/addin_loader.h"
+#include "sim/host/corvael.h"
+#include "sim/host/message_box_hookup.h"
+#include "sim/host/message_box_script.h"
+
+namespace runner {
+namespace {
+
+using sim::host::AddInLoader;
+
+const std::map<std::wstring, int>& Buttons() {
+  static const std::map<std::wstring, int> buttons = {{L"ok", IDOK},       {L"cancel", IDCANCEL}, {L"abort", IDABORT},
+                                                      {L"retry", IDRETRY}, {L"ignore", IDIGNORE}, {L"yes", IDYES},
+                                                      {L"no", IDNO}};
+  return buttons;
+}
+
+std::wstring ButtonName(int button) {
+  for (const auto& [name, id] : Buttons()) {
+    if (id == button) return name;
+  }
+  return std::to_wstring(button);
+}
+
+std::wstring IconName(UINT style) {
+  switch (style & 0xF0) {
+    case MB_ICONHAND:
+      return L"error icon";
+    case MB_ICONQUESTION:
+      return L"question icon";
+    case MB_ICONEXCLAMATION:
+      return L"warning icon";
+    case MB_ICONASTERISK:
+      return L"information icon";
+    default:
+      return L"no icon";
+  }
+}
+
+HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScript& boxes, const RunOptions& options) {
+  switch (step.verb) {
+    case Verb::kLoad:
+      return loader.Load(options.addInPath);
+    case Verb::kRegister:
+      return loader.Register();
+    case Verb::kCreateServer: {
+      const HRESULT found = loader.FindClass();
+      return FAILED(found) ? found : loader.CreateServer();
+    }
+    case Verb::kActivate:
+      return loader.Activate(true);
+    case Verb::kCommand:
+      return loader.ExecuteCommand(step.number);
+    case Verb::kAnswer:
+      boxes.QueueAnswer(Buttons().at(step.word));
+      return S_OK;
+    case Verb::kAutomation: {
+      sim::host::Ref<IDispatch> automation;
+      return loader.GetAutomation(&automation);
+    }
+    case Verb::kDeactivate:
+      return loader.Deactivate();
+    case Verb::kReleaseServer:
+      return loader.ReleaseServer();
+    case Verb::kCanUnload:
+      return loader.CanUnloadNow();
+    case Verb::kUnload:
+      return loader.Unload();
+    case Verb::kUnregister:
+      return loader.Unregister();
+  }
+  return E_UNEXPECTED;
+}
+
+}  // namespace
+
+int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::wostream& out) {
+  sim::host::ResetEscapedExceptionsForTesting();
+  sim::host::Corvael host;
+  sim::host::MessageBoxScript boxes;
+  sim::host::InstallMessageBoxScript(boxes);
+  std::size_t hostCalls = 0;
+  std::size_t boxesShown = 0;
+  {
+    AddInLoader loader(host);
+    out << L"Simulated Corvael 15.0 runs " << options.scenarioName << L"\n";
+    for (const Step& step : steps) {
+      out << L"\nline " << step.line << L": " << step.text << L"\n";
+      const std::size_t traceBefore = loader.Trace().size();
+      const std::size_t boxesBefore = boxes.Shown().size();
+      static_cast<void>(RunStep(step, loader, boxes, options));
+      const auto& trace = loader.Trace();
+      for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
+      hostCalls += trace.size() - traceBefore;
+      const auto shown = boxes.Shown();
+      for (std::size_t i = boxesBefore; i < shown.size(); ++i) {
+        const sim::host::ShownMessageBox& box = shown[i];
+        out << L"  message box \"" << box.text << L"\" captioned \"" << box.caption << L"\" (" << IconName(box.style)
+            << L"), answered " << ButtonName(box.answer) << (box.scripted ? L"" : L" (no answer scripted)") << L"\n";
+      }
+      boxesShown += shown.size() - boxesBefore;
+    }
+  }
+  sim::host::RemoveMessageBoxScript();
+
+  const auto escaped = sim::host::EscapedExceptionsForTesting();
+  out << L"\nSummary: " << steps.size() << L" steps, " << hostCalls << L" calls of Corvael into the add-in, "
+      << boxesShown << L" message boxes; ";
+  if (escaped.empty()) {
+    out << L"no exception escaped the add-in.\n";
+    return 0;
+  }
+  out << escaped.size() << L" exceptions escaped the add-in:\n";
+  for (const std::wstring& line : escaped) out << L"  " << line << L"\n";
+  return 1;
+}
+
+}  // namespace runner

@@ -1,0 +1,57 @@
+// The module's globals are built in one fixed order and destroyed in
+// reverse, and only the product information exists right after load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/AddInCore.h"
+#include "core/ProductInfo.h"
+#include "core/ProductTexts.h"
+#include "core/StartupOrder.h"
+
+namespace {
+
+std::vector<std::string> BuiltGlobals() {
+  std::size_t count = 0;
+  const startup::OrderEvent* events = startup::RecordedEvents(count);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (events[i].built) names.emplace_back(events[i].name);
+  }
+  return names;
+}
+
+TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
+  const std::vector<std::string> expected = {"theApp", "CProductInfo::m_Destroyer",
+                                             "g_strProductTitle, g_strNoticeLine", "theKestranaApp",
+                                             "theHostAppHelper"};
+  EXPECT_EQ(BuiltGlobals(), expected);
+}
+
+TEST(StartupOrder, OnlyTheProductInformationExistsAfterLoad) {
+  EXPECT_NE(CProductInfo::m_pInstance, nullptr);
+  EXPECT_EQ(CAddInCore::m_pInstance, nullptr);
+}
+
+TEST(ProductInfo, TitlesAreBuiltFromTheFullProductName) {
+  EXPECT_STREQ(static_cast<const wchar_t*>(g_strProductTitle),
+               L"Corvael Integration (in Brovane Velstrom Professional 2005)");
+  EXPECT_NE(g_strNoticeLine.Find(L"Brovane Velstrom Professional"), -1);
+}
+
+TEST(ProductInfo, IsOneObjectWhoseTextsAreCopies) {
+  CProductInfo* info = CProductInfo::GetInstance();
+  EXPECT_EQ(info, CProductInfo::GetInstance());
+  CString word;
+  info->GetProductWord(word);
+  word += L" changed";
+  CString again;
+  info->GetProductWord(again);
+  EXPECT_STREQ(static_cast<const wchar_t*>(again), L"Velstrom");
+  CString name;
+  info->GetProductName(name);
+  EXPECT_STREQ(static_cast<const wchar_t*>(name), L"Velstrom Professional");
+}
+
+}  // namespace
