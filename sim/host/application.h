@@ -1,0 +1,68 @@
+// Corvael's Application object: the main window (a real window, handed out
+// as a VT_I4), the version object, the open documents, the active document,
+// the status bar text, and the event sources that the add-in advises its
+// sinks on. The command manager and the user-interface manager exist as
+// objects that carry their event sources.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "sim/host/collection.h"
+#include "sim/host/dispatch_object.h"
+#include "sim/host/document.h"
+#include "sim/host/event_source.h"
+#include "sim/host/ref.h"
+
+namespace sim::host {
+
+// The host's event sources, in the order the add-in advises them.
+enum class HostEvents {
+  kApplication,
+  kFileAccess,
+  kFileUI,
+  kUserInput,
+  kRepresentation,
+  kUserInterface,
+  kAssembly,
+};
+inline constexpr std::size_t kHostEventsCount = 7;
+
+class Application : public DispatchObject {
+ public:
+  Application();
+
+  HWND MainWindow() const { return mainWindow_; }
+
+  // The version that the version object answers; 15.0 unless set.
+  void SetVersion(LONG major, LONG minor);
+  LONG MajorVersion() const;
+  LONG MinorVersion() const;
+
+  Collection& Documents() { return *documents_; }
+  // DOES NOT AddRef; null when no document is active.
+  Document* ActiveDocument() const { return activeDocument_.get(); }
+  void SetActiveDocument(Document* document) { activeDocument_ = document; }
+
+  std::wstring StatusBarText() const;
+
+  EventSource& Events(HostEvents which) { return *events_[static_cast<std::size_t>(which)]; }
+  DispatchObject& CommandManager() { return *commandManager_; }
+  DispatchObject& UserInterfaceManager() { return *userInterfaceManager_; }
+
+ protected:
+  ~Application() override;
+
+ private:
+  HWND mainWindow_ = nullptr;
+  Ref<DispatchObject> version_;
+  Ref<Collection> documents_;
+  Ref<Document> activeDocument_;
+  std::array<Ref<EventSource>, kHostEventsCount> events_;
+  Ref<DispatchObject> commandManager_;
+  Ref<DispatchObject> userInterfaceManager_;
+};
+
+}  // namespace sim::host

@@ -1,0 +1,82 @@
+#include "sim/host/collection.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "sim/host/host_ids.h"
+
+namespace sim::host {
+namespace {
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+// The integer kinds that callers pass as an index: VT_I4 mostly, VT_INT for
+// a count read from elsewhere, VT_I2 from some script hosts.
+bool ReadIndex(const VARIANT& key, LONG* index) {
+  switch (key.vt) {
+    case VT_I4:
+      *index = key.lVal;
+      return true;
+    case VT_INT:
+      *index = key.intVal;
+      return true;
+    case VT_I2:
+      *index = key.iVal;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Collection::Collection(NameOf nameOf) : nameOf_(std::move(nameOf)) {
+  DefineGetter(ids::kCount, [this](const Arguments&, Variant& result) {
+    result = Variant::Int(static_cast<LONG>(items_.size()));
+    return S_OK;
+  });
+  // Item is called both as a parameterised get and as a method.
+  Define(ids::kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Param{VT_VARIANT}},
+         [this](const Arguments& arguments, Variant& result) { return ItemByIndexOrName(arguments.At(0), result); });
+  Define(ids::kItemByName, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Param{VT_BSTR}},
+         [this](const Arguments& arguments, Variant& result) { return ItemByName(arguments.Text(0), result); });
+}
+
+void Collection::Add(IDispatch* item) { items_.emplace_back(item); }
+
+bool Collection::Remove(IDispatch* item) {
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
+  if (found == items_.end()) return false;
+  items_.erase(found);
+  return true;
+}
+
+IDispatch* Collection::Find(std::wstring_view name) const {
+  if (!nameOf_) return nullptr;
+  for (const Ref<IDispatch>& item : items_) {
+    if (SameName(nameOf_(item.get()), name)) return item.get();
+  }
+  return nullptr;
+}
+
+HRESULT Collection::ItemByIndexOrName(const VARIANT& key, Variant& result) const {
+  if (key.vt == VT_BSTR) return ItemByName(TextOf(key), result);
+  LONG index = 0;
+  if (!ReadIndex(key, &index)) return DISP_E_TYPEMISMATCH;
+  if (index < 1 || static_cast<std::size_t>(index) > items_.size()) return E_INVALIDARG;
+  result = Variant::Object(items_[static_cast<std::size_t>(index) - 1].get());
+  return S_OK;
+}
+
+HRESULT Collection::ItemByName(std::wstring_view name, Variant& result) const {
+  IDispatch* item = Find(name);
+  if (item == nullptr) return E_INVALIDARG;
+  result = Variant::Object(item);
+  return S_OK;
+}
+
+}  // namespace sim::host

@@ -1,0 +1,43 @@
+// A host collection: Count (0x7F000006), the default member Item (DISPID 0)
+// by 1-based index or by name, and Item by name (0x7F000027). The collection
+// is live: Count and Item read the current items. An index out of range and
+// an unknown name answer E_INVALIDARG, as Corvael's collections do.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/host/dispatch_object.h"
+#include "sim/host/ref.h"
+
+namespace sim::host {
+
+class Collection : public DispatchObject {
+ public:
+  // The name by which an item is found; names compare without regard to
+  // case, as Windows file names do. Without it, lookups by name find nothing.
+  using NameOf = std::function<std::wstring(IDispatch* item)>;
+
+  explicit Collection(NameOf nameOf = {});
+
+  // AddRef's the item and appends it.
+  void Add(IDispatch* item);
+  // Releases the item; false when it is not in the collection.
+  bool Remove(IDispatch* item);
+  std::size_t Count() const { return items_.size(); }
+  // 0-based; DOES NOT AddRef.
+  IDispatch* At(std::size_t index) const { return items_.at(index).get(); }
+  // DOES NOT AddRef; null when no item has the name.
+  IDispatch* Find(std::wstring_view name) const;
+
+ private:
+  HRESULT ItemByIndexOrName(const VARIANT& key, Variant& result) const;
+  HRESULT ItemByName(std::wstring_view name, Variant& result) const;
+
+  NameOf nameOf_;
+  std::vector<Ref<IDispatch>> items_;
+};
+
+}  // namespace sim::host

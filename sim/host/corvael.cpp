@@ -1,0 +1,114 @@
+#include "sim/host/corvael.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+#include "sim/host/host_ids.h"
+
+namespace sim::host {
+namespace {
+
+const wchar_t* KindName(DocumentType type) {
+  switch (type) {
+    case DocumentType::kPart:
+      return L"Part";
+    case DocumentType::kAssembly:
+      return L"Assembly";
+    case DocumentType::kDrawing:
+      return L"Drawing";
+    case DocumentType::kPresentation:
+      return L"Presentation";
+  }
+  return L"Document";
+}
+
+bool TypeFromExtension(std::wstring_view path, DocumentType* type) {
+  const std::size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring_view::npos) return false;
+  std::wstring extension(path.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](wchar_t c) { return std::towlower(c); });
+  if (extension == L"qpt")
+    *type = DocumentType::kPart;
+  else if (extension == L"qam")
+    *type = DocumentType::kAssembly;
+  else if (extension == L"qdw" || extension == L"dwg")
+    *type = DocumentType::kDrawing;
+  else if (extension == L"qpn")
+    *type = DocumentType::kPresentation;
+  else
+    return false;
+  return true;
+}
+
+// The browser shows a file's name without folder and extension.
+std::wstring DisplayNameOf(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of(L'.');
+  return std::wstring(dot == std::wstring_view::npos ? name : name.substr(0, dot));
+}
+
+Ref<DispatchObject> MakeSite(Application& application) {
+  Ref<DispatchObject> site = Make<DispatchObject>();
+  site->AnswerInterface(ids::kAddInSiteInterface);
+  site->DefineProperty(ids::kSiteApplication, VT_DISPATCH, Access::kRead, Variant::Object(&application));
+  return site;
+}
+
+}  // namespace
+
+Document* Designer::NewDocument(DocumentType type) {
+  const int number = ++newDocumentNumbers_[static_cast<LONG>(type) - static_cast<LONG>(DocumentType::kPart)];
+  return Adopt(Make<Document>(type, KindName(type) + std::to_wstring(number), L""));
+}
+
+HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {
+  if (opened != nullptr) *opened = nullptr;
+  DocumentType type{};
+  if (!TypeFromExtension(path, &type)) return E_INVALIDARG;
+  Document* document = static_cast<Document*>(application_.Documents().Find(path));
+  if (document != nullptr) {
+    application_.SetActiveDocument(document);
+  } else {
+    document = Adopt(Make<Document>(type, DisplayNameOf(path), std::wstring(path)));
+  }
+  if (opened != nullptr) *opened = document;
+  return S_OK;
+}
+
+HRESULT Designer::CloseDocument(Document* document) {
+  if (!IsOpen(document)) return E_INVALIDARG;
+  application_.Documents().Remove(document);
+  document->MarkClosed();
+  if (application_.ActiveDocument() == document) {
+    Collection& open = application_.Documents();
+    application_.SetActiveDocument(open.Count() == 0 ? nullptr : static_cast<Document*>(open.At(open.Count() - 1)));
+  }
+  return S_OK;
+}
+
+HRESULT Designer::ActivateDocument(Document* document) {
+  if (!IsOpen(document)) return E_INVALIDARG;
+  application_.SetActiveDocument(document);
+  return S_OK;
+}
+
+bool Designer::IsOpen(Document* document) const {
+  const Collection& open = application_.Documents();
+  for (std::size_t i = 0; i < open.Count(); ++i) {
+    if (open.At(i) == document) return true;
+  }
+  return false;
+}
+
+Document* Designer::Adopt(Ref<Document> document) {
+  made_.push_back(document);
+  application_.Documents().Add(document.get());
+  application_.SetActiveDocument(document.get());
+  return document.get();
+}
+
+Corvael::Corvael() : application_(Make<Application>()), site_(MakeSite(*application_)), designer_(*application_) {}
+
+}  // namespace sim::host

@@ -1,0 +1,64 @@
+// The simulated Corvael of one test or runner session: the Application, the
+// add-in site that an add-in's Activate receives, and the designer who works
+// in it. Owns every host object it ever made until it goes, so that no
+// address of a host object is reused while an add-in may still hold it.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "sim/host/application.h"
+#include "sim/host/document.h"
+#include "sim/host/ref.h"
+
+namespace sim::host {
+
+// What the designer does in Corvael's window. Each action changes the host's
+// state as Corvael would; the events that Corvael fires around them are
+// added where the action's comment says so.
+class Designer {
+ public:
+  explicit Designer(Application& application) : application_(application) {}
+
+  // A new, never saved document ("Part1", "Assembly2", ...; full file name
+  // ""), opened and active. DOES NOT AddRef.
+  Document* NewDocument(DocumentType type);
+  // Opens the file as a document of the kind its extension names (.qpt,
+  // .qam, .qdw or .dwg, .qpn; E_INVALIDARG for any other) and activates it.
+  // A file that is open already is activated, not opened twice. The file
+  // itself is not read. `opened` (may be null) DOES NOT AddRef.
+  HRESULT OpenDocument(std::wstring_view path, Document** opened);
+  // Closes an open document (E_INVALIDARG otherwise); the most recently
+  // opened of the remaining documents becomes active.
+  HRESULT CloseDocument(Document* document);
+  // Makes an open document the active one (E_INVALIDARG otherwise).
+  HRESULT ActivateDocument(Document* document);
+
+ private:
+  bool IsOpen(Document* document) const;
+  Document* Adopt(Ref<Document> document);
+
+  Application& application_;
+  std::vector<Ref<Document>> made_;
+  int newDocumentNumbers_[4] = {};
+};
+
+class Corvael {
+ public:
+  Corvael();
+  Corvael(const Corvael&) = delete;
+  Corvael& operator=(const Corvael&) = delete;
+
+  Application& App() { return *application_; }
+  // The object handed to an add-in's Activate. DOES NOT AddRef.
+  IDispatch* Site() const { return site_.get(); }
+  DispatchObject& SiteObject() { return *site_; }
+  Designer& User() { return designer_; }
+
+ private:
+  Ref<Application> application_;
+  Ref<DispatchObject> site_;
+  Designer designer_;
+};
+
+}  // namespace sim::host

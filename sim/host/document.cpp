@@ -1,0 +1,42 @@
+#include "sim/host/document.h"
+
+#include "sim/host/host_ids.h"
+
+namespace sim::host {
+namespace {
+
+// The kind's own interface, asked for as a type test; presentations have none.
+const IID* KindInterface(DocumentType type) {
+  switch (type) {
+    case DocumentType::kPart:
+      return &ids::kPartDocumentInterface;
+    case DocumentType::kAssembly:
+      return &ids::kAssemblyDocumentInterface;
+    case DocumentType::kDrawing:
+      return &ids::kDrawingDocumentInterface;
+    case DocumentType::kPresentation:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Document::Document(DocumentType type, std::wstring displayName, std::wstring fullFileName) : type_(type) {
+  AnswerInterface(ids::kDocumentInterface);
+  if (const IID* kind = KindInterface(type)) AnswerInterface(*kind);
+  DefineProperty(ids::kDocumentType, VT_I4, Access::kRead, Variant::Int(static_cast<LONG>(type)));
+  DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
+  DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
+}
+
+std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }
+
+std::wstring Document::FullFileName() const { return Property(ids::kFullFileName).Text(); }
+
+void Document::MarkClosed() {
+  closed_ = true;
+  FailEveryCall(E_FAIL);
+}
+
+}  // namespace sim::host

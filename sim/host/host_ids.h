@@ -1,0 +1,73 @@
+// Dispatch identifiers and interface ids of Corvael's object model, as the
+// simulated host answers them. Grouped by the object that has the member.
+#pragma once
+
+#include <oaidl.h>
+
+#include "zel/guid.h"
+
+namespace sim::host::ids {
+
+// Every collection.
+inline constexpr DISPID kItem = 0;  // default member: 1-based index or name
+inline constexpr DISPID kCount = 0x7F000006;
+inline constexpr DISPID kItemByName = 0x7F000027;
+
+// The add-in site handed to Activate.
+inline constexpr DISPID kSiteApplication = 0x3001401;
+
+// Application.
+inline constexpr DISPID kActiveDocument = 0x3000101;
+inline constexpr DISPID kDocuments = 0x3000103;
+inline constexpr DISPID kApplicationEvents = 0x3000112;
+inline constexpr DISPID kFileUIEvents = 0x3000113;
+inline constexpr DISPID kFileAccessEvents = 0x3000114;
+inline constexpr DISPID kMainWindow = 0x300012A;
+inline constexpr DISPID kCommandManager = 0x300012D;
+inline constexpr DISPID kVersion = 0x3000134;
+inline constexpr DISPID kStatusBarText = 0x300013A;
+inline constexpr DISPID kStatusBarTextAlias = 0x300003A;  // the same property under a second id
+inline constexpr DISPID kUserInterfaceManager = 0x3000156;
+inline constexpr DISPID kAssemblyEvents = 0x300016C;
+inline constexpr DISPID kRepresentationEvents = 0x3000170;
+
+// Version object.
+inline constexpr DISPID kMajorVersion = 0x3003701;
+inline constexpr DISPID kMinorVersion = 0x3003702;
+
+// CommandManager and UserInterfaceManager.
+inline constexpr DISPID kUserInputEvents = 0x3003306;
+inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
+
+// Document.
+inline constexpr DISPID kDisplayName = 0x3000201;
+inline constexpr DISPID kFullFileName = 0x3000202;
+inline constexpr DISPID kDocumentType = 0x300020C;
+
+// The add-in server, called by the host.
+inline constexpr DISPID kActivate = 0x3001201;
+inline constexpr DISPID kDeactivate = 0x3001202;
+inline constexpr DISPID kExecuteCommand = 0x3001203;
+inline constexpr DISPID kAutomation = 0x3001204;
+
+// Interfaces that host objects answer to QueryInterface.
+inline constexpr IID kAddInSiteInterface = zel::GuidFromString("E3571299-DB40-11D2-B783-0060B0F159EF");
+inline constexpr IID kApplicationInterface = zel::GuidFromString("70109AA0-63C1-11D2-B78B-0060B0EC020B");
+inline constexpr IID kDocumentInterface = zel::GuidFromString("70109AA1-63C1-11D2-B78B-0060B0EC020B");
+inline constexpr IID kPartDocumentInterface = zel::GuidFromString("29F0D463-C114-11D2-B77F-0060B0F159EF");
+inline constexpr IID kAssemblyDocumentInterface = zel::GuidFromString("29F0D465-C114-11D2-B77F-0060B0F159EF");
+inline constexpr IID kDrawingDocumentInterface = zel::GuidFromString("29F0D467-C114-11D2-B77F-0060B0F159EF");
+
+// Event interfaces, one connection point each.
+inline constexpr IID kApplicationEventsInterface = zel::GuidFromString("CD4C47ED-C403-4F42-B3BF-0A90F3E89D81");
+inline constexpr IID kFileAccessEventsInterface = zel::GuidFromString("E51041E7-5DB6-4951-9F76-3ACA9B2E2A66");
+inline constexpr IID kFileUIEventsInterface = zel::GuidFromString("63AD687A-3898-44E2-B857-C9DAD84FC9EC");
+inline constexpr IID kUserInputEventsInterface = zel::GuidFromString("711F30CD-A00B-4015-93A8-397EC8F5A284");
+inline constexpr IID kRepresentationEventsInterface = zel::GuidFromString("AFD8E323-2B44-4657-89F2-4C50233D287A");
+inline constexpr IID kUserInterfaceEventsInterface = zel::GuidFromString("9BC9A7EC-A0AD-433B-BB3C-9AC30C9030E4");
+inline constexpr IID kAssemblyEventsInterface = zel::GuidFromString("BABF5BBF-9878-11D4-8DE2-0010B541CAA8");
+
+// The component category under which Corvael finds its add-ins.
+inline constexpr GUID kAddInCategory = zel::GuidFromString("39AD2B5C-7A29-11D6-8E0A-0010B541CAA8");
+
+}  // namespace sim::host::ids

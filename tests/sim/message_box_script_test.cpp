@@ -1,0 +1,47 @@
+// Scripted message boxes: every box is recorded and answered at once, from
+// the queue or with its first button.
+#include "sim/host/message_box_script.h"
+
+#include <gtest/gtest.h>
+
+namespace sim::host {
+namespace {
+
+const HWND kOwner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x1002A));
+
+TEST(MessageBoxScriptTest, AnswersFromTheQueueThenWithTheFirstButton) {
+  MessageBoxScript script;
+  script.QueueAnswer(IDNO);
+  EXPECT_EQ(IDNO, MessageBoxW(kOwner, L"Save changes?", L"Velstrom", MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(0u, script.PendingAnswers());
+
+  struct {
+    UINT style;
+    int firstButton;
+  } const defaults[] = {{MB_OK, IDOK},
+                        {MB_OKCANCEL, IDOK},
+                        {MB_ABORTRETRYIGNORE, IDABORT},
+                        {MB_YESNOCANCEL, IDYES},
+                        {MB_YESNO | MB_DEFBUTTON2, IDYES},
+                        {MB_RETRYCANCEL, IDRETRY}};
+  for (const auto& box : defaults) EXPECT_EQ(box.firstButton, MessageBoxW(kOwner, L"text", L"caption", box.style));
+
+  const std::vector<ShownMessageBox> shown = script.Shown();
+  ASSERT_EQ(7u, shown.size());
+  EXPECT_EQ(kOwner, shown[0].owner);
+  EXPECT_EQ(L"Save changes?", shown[0].text);
+  EXPECT_EQ(L"Velstrom", shown[0].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), shown[0].style);
+  EXPECT_TRUE(shown[0].scripted);
+  EXPECT_FALSE(shown[1].scripted);
+  EXPECT_EQ(IDOK, shown[1].answer);
+}
+
+TEST(MessageBoxScriptTest, NoBoxReachesTheScriptAfterItIsGone) {
+  { MessageBoxScript script; }
+  // Without a responder the system stand-in shows nothing and answers 0.
+  EXPECT_EQ(0, MessageBoxW(nullptr, L"text", L"caption", MB_OKCANCEL));
+}
+
+}  // namespace
+}  // namespace sim::host
