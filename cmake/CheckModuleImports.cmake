@@ -4,6 +4,7 @@
 # Windows installation has: the C and C++ runtimes of the compiler are
 # linked statically, and a DLL such as libstdc++-6.dll or
 # libwinpthread-1.dll would stop the module from loading on a user's machine.
+cmake_minimum_required(VERSION 3.25)
 
 set(allowed_imports
   KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 OLE32 OLEAUT32 VERSION

@@ -1,13 +1,16 @@
 # Runs one scenario through the runner and compares its output with the
 # expected output checked in beside the scenario (<name>.expected).
+# EMULATOR, when set, runs the runner (Wine for the Windows build), whose
+# text-mode output ends its lines with CR LF there.
 get_filename_component(dir "${SCENARIO}" DIRECTORY)
 get_filename_component(name "${SCENARIO}" NAME_WE)
 set(expected_file "${dir}/${name}.expected")
-execute_process(COMMAND "${RUNNER}" --addin "${ADDIN}" "${SCENARIO}"
+execute_process(COMMAND ${EMULATOR} "${RUNNER}" --addin "${ADDIN}" "${SCENARIO}"
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "runner failed (${result}):\n${actual}\n${errors}")
 endif()
+string(REPLACE "\r\n" "\n" actual "${actual}")
 file(READ "${expected_file}" expected)
 if(NOT actual STREQUAL expected)
   file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual" "${actual}")
