@@ -1,6 +1,8 @@
 // The core object's own state: text slots, update mode and lifetime.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/AddInCore.h"
 #include "core/ProductTexts.h"
 
@@ -69,6 +71,30 @@ TEST_F(CoreObjectTest, WithoutServerTheHostAccessorsAnswerEmpty) {
   EXPECT_EQ(core->GetActiveEditDocument(edit), E_FAIL);
   EXPECT_TRUE(core->IsActiveDocument(L""));
   EXPECT_FALSE(core->IsActiveDocument(L"C:\\Work\\Part.ipt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModuleVersion, ReadsTheLoadedModulesFileVersionAndPath) {
+  const HMODULE fixture = LoadLibraryW(ZELWIN_FIXTURE_PATH);
+  ASSERT_NE(fixture, nullptr);
+  const std::wstring fullPath = ZELWIN_FIXTURE_PATH;
+  CString name = fullPath.substr(fullPath.find_last_of(L"/\\") + 1).c_str();
+  CString version;
+  CAddInCore::GetModuleVersion(version, name);
+  EXPECT_STREQ(static_cast<const wchar_t*>(version), L"3.1.4.15");
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(name)), fullPath);
+  FreeLibrary(fixture);
+}
+
+TEST(ModuleVersion, AModuleThatIsNotLoadedKeepsTheDefaultAndTheName) {
+  CString name = L"NotLoaded.dll";
+  CString version = L"stale";
+  CAddInCore::GetModuleVersion(version, name);
+  EXPECT_STREQ(static_cast<const wchar_t*>(version), L"1.0.0.0");
+  EXPECT_STREQ(static_cast<const wchar_t*>(name), L"NotLoaded.dll");
 }
 
 }  // namespace
