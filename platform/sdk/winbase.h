@@ -39,3 +39,16 @@ EXTERN_C DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 EXTERN_C DWORD WINAPI GetCurrentThreadId(void);
 EXTERN_C DWORD WINAPI GetCurrentProcessId(void);
 EXTERN_C ULONGLONG WINAPI GetTickCount64(void);
+
+typedef struct _SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
+
+EXTERN_C void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
