@@ -4,6 +4,7 @@
 // here. No constructor below talks to the host, the PDM or the log.
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
+#include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "core/ProductTexts.h"
 #include "core/StartupOrder.h"
@@ -38,3 +39,6 @@ ZELD_STARTUP_MARK("theKestranaApp");
 
 CHostAppHelper theHostAppHelper;
 ZELD_STARTUP_MARK("theHostAppHelper");
+
+Destroyer<CMsgHandler> CMsgHandler::m_Destroyer;
+ZELD_STARTUP_MARK("CMsgHandler::m_Destroyer");

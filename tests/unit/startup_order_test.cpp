@@ -23,9 +23,9 @@ std::vector<std::string> BuiltGlobals() {
 }
 
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
-  const std::vector<std::string> expected = {"theApp", "CProductInfo::m_Destroyer",
-                                             "g_strProductTitle, g_strNoticeLine", "theKestranaApp",
-                                             "theHostAppHelper"};
+  const std::vector<std::string> expected = {
+      "theApp",         "CProductInfo::m_Destroyer", "g_strProductTitle, g_strNoticeLine",
+      "theKestranaApp", "theHostAppHelper",          "CMsgHandler::m_Destroyer"};
   EXPECT_EQ(BuiltGlobals(), expected);
 }
 
