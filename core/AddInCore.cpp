@@ -135,6 +135,8 @@ void CAddInCore::GetDWFLibraryPath(CString& path) const {
   path = theKestranaApp.GetClientProgramPath() + kDWFLibraryName;
 }
 
+void CAddInCore::SwitchToPDM(int, int) { ZELD_PENDING_VOID("CAddInCore::SwitchToPDM"); }
+
 void CAddInCore::GetModuleVersion(CString& version, CString& moduleName) {
   if (moduleName.IsEmpty()) moduleName = kOwnModuleName;
   version = kDefaultModuleVersion;

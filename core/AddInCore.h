@@ -57,6 +57,9 @@ class CAddInCore {
   // Shared services.
   int DdeExecute(const CString& service, const CString& topic, const CString& command, int timeout, BOOL async);
   void GetDWFLibraryPath(CString& path) const;
+  // Brings the active document up in the PDM client over DDE, asking the
+  // designer first when ask is 1; ddeMode 1 does not wait for the client.
+  void SwitchToPDM(int ask, int ddeMode);
   static void GetModuleVersion(CString& version, CString& moduleName);
 
   static CAddInCore* m_pInstance;
