@@ -17,3 +17,13 @@ void CKestranaApplication::UnlockDocument(const CString&) { ZELD_PENDING_VOID("C
 CString CKestranaApplication::GetClientProgramPath() {
   return ZELD_PENDING("CKestranaApplication::GetClientProgramPath", CString());
 }
+
+CString CKestranaApplication::GetWorkspacePath() {
+  return ZELD_PENDING("CKestranaApplication::GetWorkspacePath", CString());
+}
+
+BOOL CKestranaApplication::IsJobServerRunning() {
+  return ZELD_PENDING("CKestranaApplication::IsJobServerRunning", FALSE);
+}
+
+int CKestranaApplication::GetLogLevel() { return ZELD_PENDING("CKestranaApplication::GetLogLevel", 0); }

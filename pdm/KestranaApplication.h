@@ -22,6 +22,12 @@ class CKestranaApplication {
   CString GetText(const CString& textId, int evaluate, const CString& key);
   void UnlockDocument(const CString& key);
   CString GetClientProgramPath();
+
+  // The PDM's workspace folder, ending with its separator.
+  CString GetWorkspacePath();
+  BOOL IsJobServerRunning();
+  // The configured log level; 0 when the PDM has none.
+  int GetLogLevel();
 };
 
 extern CKestranaApplication theKestranaApp;
