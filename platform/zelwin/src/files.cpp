@@ -1,4 +1,4 @@
-// Windows paths on the Linux file system, and the C runtime's file checks.
+// Windows paths on the Linux file system, and the C runtime's file checks and wide fopen.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -159,5 +161,34 @@ extern "C" int _waccess(const wchar_t* path, int mode) {
   } catch (...) {
     errno = ENOMEM;
     return -1;
+  }
+}
+
+extern "C" FILE* _wfopen(const wchar_t* filename, const wchar_t* mode) {
+  try {
+    if (!filename || !mode || !*mode) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    // fopen's own mode letters; Windows' further ones (encodings, caching
+    // hints) are not supported.
+    std::string narrowMode;
+    for (const wchar_t* c = mode; *c; ++c) {
+      if (*c == L't') continue;
+      if (!std::wcschr(L"rwa+bx", *c)) {
+        errno = EINVAL;
+        return nullptr;
+      }
+      narrowMode += static_cast<char>(*c);
+    }
+    const std::string mapped = zelwin::MapPath(filename).string();
+    if (mapped.empty()) {
+      errno = ENOENT;
+      return nullptr;
+    }
+    return std::fopen(mapped.c_str(), narrowMode.c_str());
+  } catch (...) {
+    errno = ENOMEM;
+    return nullptr;
   }
 }
