@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "registry_snapshot.h"
+#include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
 #include "sim/host/message_box_hookup.h"
@@ -27,7 +28,11 @@ class LoadingPathTest : public ::testing::Test {
       RegCloseKey(created);
     }
   }
-  ~LoadingPathTest() override { sim::host::RemoveMessageBoxScript(); }
+  ~LoadingPathTest() override {
+    sim::host::RemoveMessageBoxScript();
+    EXPECT_TRUE(sim::host::EscapedExceptionsForTesting().empty()) << "an exception escaped the add-in";
+    sim::host::ResetEscapedExceptionsForTesting();
+  }
 
   // Load, register, find the class, create and activate the server.
   void StartAddIn(AddInLoader& loader) {
