@@ -1,9 +1,18 @@
 // The Kestrana gateway: every PDM request of the add-in is a method of this
-// one object (theKestranaApp).
+// one object (theKestranaApp). A method builds its request from a fixed
+// template (text from outside enters through pdmquote), hands it to the call
+// layer, and reads the answer by the fixed rules of pdmanswer. Failures
+// reach the caller only as the method's result for no answer; the gateway
+// shows nothing and logs nothing of its own.
 #pragma once
 
 #include <afxstr.h>
 #include <windows.h>
+
+#include <initializer_list>
+
+#include "pdm/PdmQuote.h"
+#include "pdm/QRTCallbackHandler.h"
 
 class CKestranaApplication {
  public:
@@ -12,22 +21,81 @@ class CKestranaApplication {
   CKestranaApplication(const CKestranaApplication&) = delete;
   CKestranaApplication& operator=(const CKestranaApplication&) = delete;
 
+  // The connection. SetCallback first forgets what belongs to the previous
+  // connection (the user id and the LockAllowed setting), whatever the call
+  // layer then decides about the offered callback.
+  HRESULT SetCallback(IUnknown* callback);
+  void ReleaseCallback();
   // Probes the PDM client; when none answers, drops the callback and, with
   // bSwitch, offers to switch to the client. Negative when not connected.
   HRESULT CheckConnection(int bSwitch, int bAsk, int bAsync);
-  void ReleaseCallback();
+  // The PDM facade of the automation side: the callback's HRESULT and BSTRs.
+  HRESULT PrepCOM(BSTR expression, BSTR* result);
+  HRESULT CallCOM(BSTR command, BSTR arg1, BSTR arg2, LONG* result);
 
-  // The PDM message text of textId; with evaluate == 1 the text is
-  // evaluated as a PDM expression, for the document key when given.
-  CString GetText(const CString& textId, int evaluate, const CString& key);
-  void UnlockDocument(const CString& key);
-  CString GetClientProgramPath();
-
-  // The PDM's workspace folder, ending with its separator.
-  CString GetWorkspacePath();
-  BOOL IsJobServerRunning();
-  // The configured log level; 0 when the PDM has none.
+  // Configuration values: the default when section or key is empty (nothing
+  // is sent) or when the PDM gives no answer.
+  CString GetIniString(const CString& section, const CString& key, const CString& defaultValue);
+  int GetIniInt(const CString& section, const CString& key, int defaultValue);
+  // The log's level mask as configured in the PDM; 0 without an answer.
   int GetLogLevel();
+  // Whether the PDM's job server runs, so that nobody answers boxes.
+  BOOL IsJobServerRunning();
+
+  // The expression evaluated for one document or part: "" for a text that
+  // is no key (nothing is sent) and when the document has no such value.
+  CString GetDocumentValue(const CString& key, const CString& expression);
+  CString GetPartValue(const CString& key, const CString& expression);
+  // The PDM message text of textId; with evaluate == 1 the text is
+  // evaluated as a PDM expression, for the document key when given, and a
+  // non-empty evaluation replaces it.
+  CString GetText(const CString& textId, int evaluate, const CString& key);
+
+  // The key of the document stored under the path (in the caller's letter
+  // case), or whose link name equals the name without regard to case; ""
+  // when the PDM gives no key.
+  CString FindKeyByPath(const CString& path);
+  CString FindKeyByLinkName(const CString& linkName);
+  // The prefix for SQL string literals of a column: 'N' for a wide column,
+  // else ' '.
+  wchar_t GetLiteralPrefix(const CString& folder, const CString& field);
+
+  // PDM symbols: "" for an unset symbol; nothing is sent for an empty name;
+  // an empty value clears the symbol.
+  CString GetSymbol(const CString& name);
+  void SetSymbol(const CString& name, const CString& value);
+
+  // PDM folders and user. The workspace and data folders are kept once the
+  // PDM named them (the data folder in upper case); the user id until the
+  // next SetCallback.
+  CString GetWorkspacePath();
+  CString GetWorkspaceDir();
+  CString GetDataPath();
+  CString GetUserId();
+  CString GetClientProgramPath();
+  CString GetStdPartsConfigPath();
+
+  void UnlockDocument(const CString& key);
+
+ private:
+  // One expression request; "" when the quoting refuses an argument.
+  CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
+  CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);
+  CString AskFieldType(const CString& folder, const CString& field);
+
+  QRTCallbackHandler m_CallbackHandler;
+  CString m_strWorkspacePath;
+  CString m_strDataPath;
+  // The extension of the next new attachment, and whether a component
+  // transfer is open: kept here for the document requests of the dialogs.
+  CString m_strNewFileExtension;
+  int m_bTransferComponents = 0;
+  CString m_strUserId;
+  // -1 until asked, then 0 or 1, until the next SetCallback.
+  int m_nLockAllowed = -1;
+  // 0 until a connected PDM told the link-name column's type, then 'N' or
+  // ' ' for the object's life.
+  wchar_t m_chLiteralPrefix = 0;
 };
 
 extern CKestranaApplication theKestranaApp;

@@ -1,0 +1,144 @@
+#include "pdm/PdmQuote.h"
+
+#include <string>
+
+#include "core/MsgHandler.h"
+#include "pdm/PdmAnswer.h"
+#include "zel/diag.h"
+
+namespace pdmquote {
+namespace {
+
+constexpr wchar_t kApostrophe = L'\'';
+constexpr wchar_t kDoubleQuote = L'"';
+
+// Where a template puts a text: inside which of its own quotes.
+struct Place {
+  wchar_t innermostQuote = 0;  // 0: bare
+  bool insideDoubleQuotes = false;
+};
+
+Place PlaceOf(const std::wstring& openQuotes) {
+  Place place;
+  if (!openQuotes.empty()) place.innermostQuote = openQuotes.back();
+  place.insideDoubleQuotes = openQuotes.find(kDoubleQuote) != std::wstring::npos;
+  return place;
+}
+
+bool HoldsDoubleQuote(const CString& text) { return text.Find(kDoubleQuote) >= 0; }
+
+CString EscapeLikeWildcards(const CString& text) {
+  CString escaped;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t ch = text[i];
+    if (ch == L'%' || ch == L'_' || ch == L'[') {
+      escaped.AppendChar(L'[');
+      escaped.AppendChar(ch);
+      escaped.AppendChar(L']');
+    } else {
+      escaped.AppendChar(ch);
+    }
+  }
+  return escaped;
+}
+
+// The text as it goes into the place, or false when it must not go in.
+bool Fit(const Arg& arg, const Place& place, CString& fitted) {
+  fitted = arg.GetText();
+  switch (arg.GetKind()) {
+    case Arg::Kind::kOwn:
+      return true;
+    case Arg::Kind::kKey:
+      fitted = pdmanswer::ReadKey(arg.GetText());
+      return !fitted.IsEmpty();
+    case Arg::Kind::kPath:
+    case Arg::Kind::kLikePath:
+      if (HoldsDoubleQuote(fitted)) {
+        CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                                 L"PDM request not sent, a file path holds a double quote: %s",
+                                                 static_cast<const wchar_t*>(fitted));
+        return false;
+      }
+      if (arg.GetKind() == Arg::Kind::kLikePath) fitted = EscapeLikeWildcards(fitted);
+      break;
+    case Arg::Kind::kText:
+      break;
+  }
+  if (place.insideDoubleQuotes && HoldsDoubleQuote(fitted)) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                             L"PDM request not sent, a text holds a double quote: %s",
+                                             static_cast<const wchar_t*>(fitted));
+    return false;
+  }
+  if (place.innermostQuote == kApostrophe) fitted.Replace(L"'", L"''");
+  return true;
+}
+
+}  // namespace
+
+Arg Key(const CString& key) { return Arg(Arg::Kind::kKey, key); }
+Arg Path(const CString& path) { return Arg(Arg::Kind::kPath, path); }
+Arg LikePath(const CString& path) { return Arg(Arg::Kind::kLikePath, path); }
+Arg Text(const CString& text) { return Arg(Arg::Kind::kText, text); }
+Arg Char(wchar_t ch) { return Arg(Arg::Kind::kOwn, CString(ch)); }
+
+Arg Number(int number) {
+  CString text;
+  text.Format(L"%d", number);
+  return Arg(Arg::Kind::kOwn, text);
+}
+
+bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> args) {
+  request.Empty();
+  CString built;
+  std::wstring openQuotes;
+  const Arg* next = args.begin();
+  for (const wchar_t* at = templ; *at != L'\0'; ++at) {
+    const wchar_t ch = *at;
+    if (ch == kApostrophe || ch == kDoubleQuote) {
+      if (!openQuotes.empty() && openQuotes.back() == ch) {
+        openQuotes.pop_back();
+      } else {
+        openQuotes.push_back(ch);
+      }
+      built.AppendChar(ch);
+      continue;
+    }
+    if (ch != L'%' || (at[1] != L's' && at[1] != L'c' && at[1] != L'd' && at[1] != L'%')) {
+      built.AppendChar(ch);
+      continue;
+    }
+    ++at;
+    if (*at == L'%') {
+      built.AppendChar(L'%');
+      continue;
+    }
+    if (next == args.end()) {
+      zel::ReportDiagnostic(L"PDM request template has more places than arguments\n");
+      return false;
+    }
+    CString fitted;
+    if (!Fit(*next++, PlaceOf(openQuotes), fitted)) return false;
+    built += fitted;
+  }
+  if (next != args.end()) {
+    zel::ReportDiagnostic(L"PDM request template has fewer places than arguments\n");
+    return false;
+  }
+  request = built;
+  return true;
+}
+
+CString FieldEntry(const CString& name, const CString& value) {
+  CString entry;
+  if (HoldsDoubleQuote(value)) {
+    CString doubled = value;
+    doubled.Replace(L"'", L"''");
+    entry.Format(L"'%s=%s'", static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(doubled));
+  } else {
+    entry.Format(L"\"%s=%s\"", static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(value));
+  }
+  return entry;
+}
+
+}  // namespace pdmquote

@@ -1,0 +1,60 @@
+// The one way in which text from outside the add-in (a document's data, a
+// file name, an answer of the PDM) enters a PDM request. A request template
+// keeps its own quoting; each inserted text is made fit for the place where
+// the template puts it, or the request is refused and must not be sent:
+// - a key is inserted only when it passes the key test (its text without
+//   surrounding white space is inserted); otherwise the request is refused;
+// - a file path or link name holding a double quote is refused with a log
+//   line: no Windows file name can hold one, so it can only break the request;
+// - inside the template's apostrophes, apostrophes are doubled;
+// - inside the template's double quotes, a double quote is refused with a
+//   log line (a field entry takes the apostrophe form instead, FieldEntry);
+// - in a LIKE pattern the inserted text's "%", "_" and "[" become "[%]", "[_]"
+//   and "[[]", so that only the pattern's own "%" is a wildcard;
+// - a text that the template inserts bare stays as it is.
+#pragma once
+
+#include <afxstr.h>
+
+#include <initializer_list>
+#include <utility>
+
+namespace pdmquote {
+
+// One text for a place of a template, with what kind of text it is.
+class Arg {
+ public:
+  enum class Kind { kKey, kPath, kLikePath, kText, kOwn };
+
+  Arg(Kind kind, CString text) : m_kind(kind), m_text(std::move(text)) {}
+  Kind GetKind() const { return m_kind; }
+  const CString& GetText() const { return m_text; }
+
+ private:
+  Kind m_kind;
+  CString m_text;
+};
+
+// A document key.
+Arg Key(const CString& key);
+// A file path or a link name.
+Arg Path(const CString& path);
+// A file path or link name that a LIKE pattern must match literally.
+Arg LikePath(const CString& path);
+// Any other text from outside the add-in.
+Arg Text(const CString& text);
+// A character or a number that the add-in chose itself.
+Arg Char(wchar_t ch);
+Arg Number(int number);
+
+// Fills the template's places in order: "%s", "%c" and "%d" each take the
+// next argument, "%%" is a percent sign that the template means as its own.
+// On refusal the request is left empty and false is returned: the caller
+// sends nothing and answers as without an answer.
+bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> args);
+
+// A field entry NAME=VALUE in double quotes; a value that holds a double
+// quote takes the apostrophe form, with its own apostrophes doubled.
+CString FieldEntry(const CString& name, const CString& value);
+
+}  // namespace pdmquote

@@ -1,0 +1,170 @@
+#include "pdm/QRTCallbackHandler.h"
+
+#include "core/AddInCore.h"
+#include "core/MsgHandler.h"
+#include "zel/pending.h"
+#include "zel/result.h"
+
+namespace {
+
+// The add-in is inside an input-synchronous call and may not call out: the
+// client is not gone, so its callback stays.
+constexpr HRESULT kCannotCallOutNow = RPC_E_CANTCALLOUT_ININPUTSYNCCALL;
+
+// Entity types of the documents for which a second client session hands
+// over its callback; the session that is already connected stays the one.
+constexpr wchar_t kGenericDocumentType[] = L"ZEL.DOC.ENG.GEN";
+constexpr wchar_t kStandardPartType[] = L"ZEL.DOC.ENG.STD";
+
+template <typename... Args>
+void Log(const wchar_t* format, Args... args) {
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kCallback, format, args...);
+}
+
+// A null BSTR is the empty text.
+const wchar_t* TextOf(BSTR text) { return text != nullptr ? text : L""; }
+
+// A BSTR copy of the text; false when it could not be allocated.
+bool CopyToBstr(const CString& text, CComBSTR& copy) {
+  copy.Attach(text.AllocSysString());
+  return copy.m_str != nullptr;
+}
+
+HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& result) {
+  CComBSTR request;
+  if (!CopyToBstr(expr, request)) return E_OUTOFMEMORY;
+  return callback->Prep(request, &result);
+}
+
+}  // namespace
+
+QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
+
+void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
+  result.Empty();
+  if (expr.IsEmpty() || !m_pCallback) return;
+  // Held for the call: while it waits for the client, this thread handles
+  // incoming calls, and one of them may drop or replace the callback.
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  Log(L"Prep: %s", static_cast<const wchar_t*>(expr));
+  CComBSTR answer;
+  if (FAILED(PrepThrough(callback, expr, answer))) {
+    Log(L"Prep failed");
+    IGNORE_RESULT(CheckConnection(1, 1, 1));
+    return;
+  }
+  result = TextOf(answer);
+  Log(L"Prep result: %s", static_cast<const wchar_t*>(result));
+}
+
+int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CString& arg2) {
+  if (cmd.IsEmpty() || !m_pCallback) return -1;
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  Log(L"Call: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(cmd), static_cast<const wchar_t*>(arg1),
+      static_cast<const wchar_t*>(arg2));
+  CComBSTR command;
+  CComBSTR first;
+  CComBSTR second;
+  LONG value = 0;
+  HRESULT hr = E_OUTOFMEMORY;
+  if (CopyToBstr(cmd, command) && CopyToBstr(arg1, first) && CopyToBstr(arg2, second)) {
+    hr = callback->Call(command, first, second, &value);
+  }
+  if (FAILED(hr)) {
+    Log(L"Call failed");
+    IGNORE_RESULT(CheckConnection(1, 1, 1));
+    return -2;
+  }
+  Log(L"Call return value: %d", static_cast<int>(value));
+  return static_cast<int>(value);
+}
+
+void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
+  text = textId;
+  if (!m_pCallback) return;
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  Log(L"Utex: %s", static_cast<const wchar_t*>(textId));
+  CComBSTR id;
+  CComBSTR answer;
+  const HRESULT hr = CopyToBstr(textId, id) ? callback->Utex(id, &answer) : E_OUTOFMEMORY;
+  if (FAILED(hr)) {
+    Log(L"Utex failed");
+    return;
+  }
+  text = TextOf(answer);
+  Log(L"Utex result: %s", static_cast<const wchar_t*>(text));
+}
+
+void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString&) {
+  result.Empty();
+  ZELD_PENDING_VOID("QRTCallbackHandler::PrepWithModalDialog");
+}
+
+HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
+  if (!m_pCallback) return E_POINTER;
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  Log(L"Prep COM: %s", TextOf(expr));
+  const HRESULT hr = callback->Prep(expr, result);
+  if (FAILED(hr)) {
+    Log(L"Prep COM (hr = %X)", static_cast<unsigned>(hr));
+  } else {
+    Log(L"Prep COM result: %s", result != nullptr ? TextOf(*result) : L"");
+  }
+  return hr;
+}
+
+HRESULT QRTCallbackHandler::CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
+  if (!m_pCallback) return E_POINTER;
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  Log(L"Call COM: Cmd:%s Arg1:%s Arg2:%s)", TextOf(cmd), TextOf(arg1), TextOf(arg2));
+  const HRESULT hr = callback->Call(cmd, arg1, arg2, ret);
+  if (FAILED(hr)) {
+    Log(L"Call COM failed (hr = %X)", static_cast<unsigned>(hr));
+  } else {
+    Log(L"Call COM return value: %d", ret != nullptr ? static_cast<int>(*ret) : 0);
+  }
+  return hr;
+}
+
+HRESULT QRTCallbackHandler::CheckConnection(int bSwitch, int bAsk, int bAsync) {
+  if (!m_pCallback) {
+    if (bSwitch != 0) CAddInCore::GetInstance()->SwitchToPDM(bAsk, bAsync);
+    return E_NOINTERFACE;
+  }
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  CComBSTR ignored;
+  const HRESULT hr = PrepThrough(callback, L"#ZELKEY", ignored);
+  if (FAILED(hr) && hr != kCannotCallOutNow) {
+    ReleaseCallback();
+    if (bSwitch != 0) CAddInCore::GetInstance()->SwitchToPDM(bAsk, bAsync);
+  }
+  return hr;
+}
+
+HRESULT QRTCallbackHandler::SetCallback(IUnknown* callback) {
+  if (callback == nullptr) return E_POINTER;
+  if (m_pCallback.IsEqualObject(callback)) return S_OK;
+  if (m_pCallback) {
+    // An object that is no callback cannot be asked; it replaces the held
+    // callback below and so leaves none.
+    CComPtr<IQRTCallback> offered;
+    if (SUCCEEDED(callback->QueryInterface(__uuidof(IQRTCallback), reinterpret_cast<void**>(&offered)))) {
+      CComBSTR entityType;
+      IGNORE_RESULT(PrepThrough(offered, L"#(ENTITY_TYPE)", entityType));
+      const CString type = TextOf(entityType);
+      if (type.Find(kGenericDocumentType) >= 0 || type.Find(kStandardPartType) >= 0) return S_OK;
+    }
+  }
+  CComPtr<IQRTCallback> previous;
+  previous.Attach(m_pCallback.Detach());
+  const HRESULT hr = callback->QueryInterface(__uuidof(IQRTCallback), reinterpret_cast<void**>(&m_pCallback));
+  previous.Release();
+  return SUCCEEDED(hr) && m_pCallback ? S_OK : E_NOINTERFACE;
+}
+
+void QRTCallbackHandler::ReleaseCallback() {
+  if (!m_pCallback) return;
+  // Cleared before the release: the release may call out and re-enter.
+  CComPtr<IQRTCallback> released;
+  released.Attach(m_pCallback.Detach());
+}

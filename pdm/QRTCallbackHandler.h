@@ -1,0 +1,54 @@
+// The call layer: holds the Kestrana client's callback and carries every
+// PDM request through it. Each request and each answer is logged as a CB
+// line; a failed expression or procedure call probes the connection, and a
+// client that no longer answers is dropped and the switch to the PDM client
+// offered. Without a callback every request answers as below, sends nothing
+// and logs nothing.
+#pragma once
+
+#include <afxstr.h>
+#include <atlbase.h>
+
+#include "pdm/QRTCallback.h"
+
+class QRTCallbackHandler {
+ public:
+  QRTCallbackHandler() = default;
+  virtual ~QRTCallbackHandler();
+  QRTCallbackHandler(const QRTCallbackHandler&) = delete;
+  QRTCallbackHandler& operator=(const QRTCallbackHandler&) = delete;
+
+  // The evaluated expression; "" for an empty expression, without callback
+  // or when the evaluation failed.
+  void Prep(CString& result, const CString& expr);
+  // The PDM's return value; -1 for an empty command or without callback, -2
+  // when the call failed.
+  int Call(const CString& cmd, const CString& arg1, const CString& arg2);
+  // The message text; the identifier itself without callback or when the
+  // client cannot give it.
+  void Utex(CString& text, const CString& textId);
+  // An expression that opens a modal dialog of the PDM client: evaluated on
+  // a worker thread of its own while this thread keeps dispatching its
+  // messages. "" when not connected or when anything on the way failed.
+  void PrepWithModalDialog(CString& result, const CString& expr);
+
+  // Pass-throughs for the automation side's PDM facade: the callback's own
+  // HRESULT and BSTRs; E_POINTER without callback. No connection probe.
+  HRESULT PrepCOM(BSTR expr, BSTR* result);
+  HRESULT CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret);
+
+  // Probes the client with an unlogged "#ZELKEY". A failing probe drops the
+  // callback, unless it failed only because the add-in may not call out
+  // just now (inside an input-synchronous call); with bSwitch the switch to
+  // the PDM client is offered. E_NOINTERFACE without callback.
+  HRESULT CheckConnection(int bSwitch, int bAsk, int bAsync);
+  // Offers a callback. A second client's callback for a generic or
+  // standard-part document keeps the held one; otherwise the offered object
+  // replaces it. E_NOINTERFACE (and no callback held) for an object that is
+  // no callback. AddRef's what it keeps.
+  HRESULT SetCallback(IUnknown* callback);
+  void ReleaseCallback();
+
+ private:
+  CComPtr<IQRTCallback> m_pCallback;
+};
