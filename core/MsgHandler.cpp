@@ -1,6 +1,77 @@
 #include "core/MsgHandler.h"
 
+#include <io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/AddInCore.h"
+#include "core/ProductInfo.h"
+#include "pdm/KestranaApplication.h"
+#include "zel/format.h"
+
 CMsgHandler* CMsgHandler::m_TheMsgHandler = nullptr;
+
+namespace {
+
+constexpr wchar_t kLogFileName[] = L"crvlog.err";
+constexpr wchar_t kCaptionTextKey[] = L"CRVT108";
+constexpr wchar_t kLinePrefix[] = L" ZELDAddIn ";
+
+// Attended, nobody needs the MSG lines (they stand for boxes that were
+// shown); unattended they are the only trace of those boxes.
+constexpr DWORD kAttendedMask = 13;
+constexpr DWORD kUnattendedBits = CMsgHandler::kMsg;
+constexpr unsigned kHighestLevel = 15;
+
+class SystemClock final : public CMsgHandler::Clock {
+ public:
+  SYSTEMTIME LocalTime() const override {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now;
+  }
+  // The tick count, not clock(): that is processor time on Linux.
+  DWORD Milliseconds() const override { return static_cast<DWORD>(GetTickCount64()); }
+};
+
+const CMsgHandler::Clock* g_clockForTesting = nullptr;
+
+const CMsgHandler::Clock& CurrentClock() {
+  static const SystemClock systemClock;
+  return g_clockForTesting ? *g_clockForTesting : systemClock;
+}
+
+// The C library's asctime text of the time, as _wctime64 gives it, newline
+// included: "Wed Jan  2 03:04:05 2008\n".
+std::wstring AsctimeText(const SYSTEMTIME& time) {
+  static const wchar_t* const kDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
+  static const wchar_t* const kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                           L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+  return zel::Format(L"%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[time.wDayOfWeek % 7], kMonths[(time.wMonth + 11) % 12],
+                     time.wDay, time.wHour, time.wMinute, time.wSecond, time.wYear);
+}
+
+// The file holds UTF-16 little-endian text whatever the width of wchar_t.
+void AppendUtf16Le(std::string& bytes, std::wstring_view text) {
+  auto appendUnit = [&bytes](unsigned unit) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>((unit >> 8) & 0xFF);
+  };
+  for (const wchar_t c : text) {
+    const auto codePoint = static_cast<unsigned>(c);
+    if (codePoint > 0xFFFF) {
+      appendUnit(0xD800 + ((codePoint - 0x10000) >> 10));
+      appendUnit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    } else {
+      appendUnit(codePoint);
+    }
+  }
+}
+
+}  // namespace
 
 CMsgHandler* CMsgHandler::TheMsgHandler() {
   if (!m_TheMsgHandler) {
@@ -13,13 +84,141 @@ CMsgHandler* CMsgHandler::TheMsgHandler() {
 CMsgHandler::CMsgHandler() = default;
 CMsgHandler::~CMsgHandler() = default;
 
-void CMsgHandler::Init(HWND) {}
-int CMsgHandler::SetLevel(unsigned) { return -1; }
-void CMsgHandler::LogMessage(int, const wchar_t*, ...) {}
-void CMsgHandler::ShowMessage(const CString&, UINT, HWND) {}
-int CMsgHandler::ShowMessageBox(const CString&, int defaultAnswer, UINT, HWND) { return defaultAnswer; }
-int CMsgHandler::AskYesNoToAll(const CString&, int defaultAnswer, int, int, int, int, int*) { return defaultAnswer; }
-int CMsgHandler::ShowPromptDialog(int, const CString&, int defaultAnswer, int, int) { return defaultAnswer; }
-void CMsgHandler::SetClockForTesting(const Clock*) {}
-HWND CMsgHandler::BoxOwner(HWND owner) const { return owner; }
-UINT CMsgHandler::BoxStyle(UINT type, HWND) const { return type; }
+void CMsgHandler::SetClockForTesting(const Clock* clock) { g_clockForTesting = clock; }
+
+void CMsgHandler::DeleteInstanceForTesting() {
+  m_Destroyer.SetObject(nullptr);
+  delete m_TheMsgHandler;
+  m_TheMsgHandler = nullptr;
+}
+
+void CMsgHandler::Init(HWND owner) {
+  if (m_bInitialized) return;
+  m_hOwnerWnd = owner;
+
+  const CString captionText = theKestranaApp.GetText(kCaptionTextKey, 0, CString());
+  CString productWord;
+  CProductInfo::GetInstance()->GetProductWord(productWord);
+  m_strCaption = productWord + L" " + captionText;
+
+  m_bUnattended = theKestranaApp.IsJobServerRunning() ? 1 : 0;
+  // The PDM's answer ends with its separator.
+  m_strLogPath = theKestranaApp.GetWorkspacePath() + kLogFileName;
+  m_nLevelMask = ApplyMode(static_cast<DWORD>(theKestranaApp.GetLogLevel()));
+  m_bInitialized = 1;
+}
+
+int CMsgHandler::SetLevel(unsigned level) {
+  if (level > kHighestLevel) return -1;
+  m_nLevelMask = ApplyMode(level);
+  return static_cast<int>(m_nLevelMask);
+}
+
+DWORD CMsgHandler::ApplyMode(DWORD level) const {
+  return m_bUnattended ? level | kUnattendedBits : level & kAttendedMask;
+}
+
+void CMsgHandler::LogMessage(int type, const wchar_t* format, ...) {
+  const int filterType = type == kPerfEnd ? kPerfStart : type;
+  if (!m_bInitialized) return;
+  if (filterType != kError && (static_cast<DWORD>(filterType) & m_nLevelMask) == 0) return;
+
+  va_list args;
+  va_start(args, format);
+  const std::wstring message = zel::FormatV(format, args);
+  va_end(args);
+  WriteLine(type, message);
+}
+
+void CMsgHandler::WriteLine(int type, const std::wstring& message) {
+  // Opened and closed for every line, so that the file can be read, moved
+  // or deleted between lines.
+  FILE* file = _wfopen(m_strLogPath, L"ab");
+  if (!file) return;  // the line is lost; the next one tries again
+
+  std::string bytes;
+  std::fseek(file, 0, SEEK_END);
+  if (std::ftell(file) == 0) AppendUtf16Le(bytes, L"\xFEFF");
+
+  const Clock& clock = CurrentClock();
+  const std::wstring stamp = AsctimeText(clock.LocalTime());
+  std::wstring text;
+  if (m_bFirstWrite) {
+    m_bFirstWrite = 0;
+    CString version;
+    CString moduleName;
+    // The core object answers for the module, so asking creates it.
+    CAddInCore::GetInstance()->GetModuleVersion(version, moduleName);
+    text += zel::Format(L"%24.24s:-------------------------------------------------\r\n", stamp.c_str());
+    text += zel::Format(L"%24.24s: ZELDAddIn (%s) %s\r\n", stamp.c_str(), version, moduleName);
+  }
+  text += LineHead(type, stamp, clock);
+  text += message;
+  text += L"\r\n";
+  AppendUtf16Le(bytes, text);
+
+  // A short write loses the line's tail as a failed open loses the line.
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::wstring CMsgHandler::LineHead(int type, const std::wstring& stamp, const Clock& clock) {
+  switch (type) {
+    case kInfo:
+      return zel::Format(L"%24.24s:%sINFO: ", stamp.c_str(), kLinePrefix);
+    case kMsg:
+      return zel::Format(L"%24.24s:%sMSG: ", stamp.c_str(), kLinePrefix);
+    case kCallback:
+      return zel::Format(L"%24.24s:%sCB: ", stamp.c_str(), kLinePrefix);
+    case kPerfStart:
+      m_nPerfStart = static_cast<INT>(clock.Milliseconds());
+      return zel::Format(L"%24.24s:%sPERFORMANCE START: ", stamp.c_str(), kLinePrefix);
+    case kPerfEnd: {
+      const INT start = m_nPerfStart;
+      m_nPerfStart = kNoPerfStart;
+      if (start == kNoPerfStart)
+        return zel::Format(L"%24.24s:%sPERFORMANCE ERR (no kPerfStart): ", stamp.c_str(), kLinePrefix);
+      // The difference of the 32-bit readings stays right across their wrap.
+      const auto elapsed = static_cast<INT>(clock.Milliseconds() - static_cast<DWORD>(start));
+      return zel::Format(L"%24.24s:%sPERFORMANCE END (%3.2f seconds):", stamp.c_str(), kLinePrefix, elapsed / 1000.0);
+    }
+    default:
+      return zel::Format(L"%24.24s:%sERROR: ", stamp.c_str(), kLinePrefix);
+  }
+}
+
+void CMsgHandler::ShowMessage(const CString& text, UINT type, HWND owner) {
+  if (text.IsEmpty()) return;
+  if (m_bUnattended) {
+    LogMessage(kMsg, L"%s", static_cast<const wchar_t*>(text));
+    return;
+  }
+  ShowBox(text, type, owner);
+}
+
+int CMsgHandler::ShowMessageBox(const CString& text, int defaultAnswer, UINT type, HWND owner) {
+  if (text.IsEmpty()) return defaultAnswer;
+  if (m_bUnattended) {
+    LogMessage(kMsg, L"%s: %d", static_cast<const wchar_t*>(text), defaultAnswer);
+    return defaultAnswer;
+  }
+  return ShowBox(text, type, owner);
+}
+
+int CMsgHandler::ShowBox(const CString& text, UINT type, HWND owner) const {
+  if (!owner) owner = m_hOwnerWnd;
+  UINT style = type | MB_SETFOREGROUND | MB_TOPMOST;
+  // Without any owner the box still keeps the host's windows from input.
+  if (!owner) style |= MB_TASKMODAL;
+  return MessageBoxW(owner, text, m_strCaption, style);
+}
+
+int CMsgHandler::AskYesNoToAll(const CString& text, int defaultAnswer, int, int, int, int, int*) {
+  if (text.IsEmpty() || m_bUnattended) return defaultAnswer;
+  return defaultAnswer;
+}
+
+int CMsgHandler::ShowPromptDialog(int, const CString& text, int defaultAnswer, int, int) {
+  if (text.IsEmpty() || m_bUnattended) return defaultAnswer;
+  return defaultAnswer;
+}

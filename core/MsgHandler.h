@@ -7,6 +7,8 @@
 #include <afxstr.h>
 #include <windows.h>
 
+#include <string>
+
 #include "core/Destroyer.h"
 
 class CMsgHandler {
@@ -56,13 +58,20 @@ class CMsgHandler {
 
   // Null returns to the system's clock. The clock must outlive its use.
   static void SetClockForTesting(const Clock* clock);
+  // Deletes the one object as unloading does, so that the next use starts
+  // as after a reload.
+  static void DeleteInstanceForTesting();
 
   static CMsgHandler* m_TheMsgHandler;
   static Destroyer<CMsgHandler> m_Destroyer;
 
  private:
-  HWND BoxOwner(HWND owner) const;
-  UINT BoxStyle(UINT type, HWND owner) const;
+  static constexpr INT kNoPerfStart = -1;
+
+  DWORD ApplyMode(DWORD level) const;
+  void WriteLine(int type, const std::wstring& message);
+  std::wstring LineHead(int type, const std::wstring& stamp, const Clock& clock);
+  int ShowBox(const CString& text, UINT type, HWND owner) const;
 
   HWND m_hOwnerWnd = nullptr;
   CString m_strCaption;
@@ -71,6 +80,6 @@ class CMsgHandler {
   DWORD m_bFirstWrite = 1;
   DWORD m_bInitialized = 0;
   CString m_strLogPath;
-  // The millisecond reading at the last START line; -1 while none is pending.
-  INT m_nPerfStart = -1;
+  // The millisecond reading at the last START line, while one is pending.
+  INT m_nPerfStart = kNoPerfStart;
 };
