@@ -381,4 +381,89 @@ TEST_F(MsgHandlerTest, InitTakesTheCaptionAndOnlyTheFirstCallCounts) {
   EXPECT_EQ(handler->SetLevel(15), 13);  // still attended, though the second Init saw no PDM
 }
 
+// Two windows of the test's own, to own the boxes.
+class MsgHandlerBoxTest : public MsgHandlerTest {
+ protected:
+  static constexpr const wchar_t* kClassName = L"MsgHandlerTestWindow";
+
+  void SetUp() override {
+    MsgHandlerTest::SetUp();
+    WNDCLASSW description{};
+    description.lpfnWndProc = DefWindowProcW;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = kClassName;
+    RegisterClassW(&description);  // registered already by an earlier test: it stays
+    for (HWND& window : {std::ref(hostWindow_), std::ref(otherWindow_)}) {
+      window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+      ASSERT_NE(window, nullptr);
+    }
+  }
+  void TearDown() override {
+    DestroyWindow(hostWindow_);
+    DestroyWindow(otherWindow_);
+    MsgHandlerTest::TearDown();
+  }
+
+  HWND hostWindow_ = nullptr;
+  HWND otherWindow_ = nullptr;
+};
+
+TEST_F(MsgHandlerBoxTest, BoxIsOwnedByTheGivenWindowElseTheHandlersElseTaskModal) {
+  struct Case {
+    bool initWithHost;
+    bool callWithOther;
+    UINT type;
+    bool ownedByOther;
+    bool ownedByHost;
+    UINT style;
+  };
+  const Case cases[] = {
+      {true, true, MB_ICONHAND, true, false, 0x50010},
+      {true, false, MB_ICONEXCLAMATION, false, true, 0x50030},
+      {false, true, MB_OK, true, false, 0x50000},
+      {false, false, MB_ICONASTERISK, false, false, 0x52040},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    CMsgHandler::DeleteInstanceForTesting();
+    CMsgHandler* handler = Start({L"1", false}, c.initWithHost ? hostWindow_ : nullptr);
+    handler->ShowMessage(L"Note", c.type, c.callWithOther ? otherWindow_ : nullptr);
+    const HWND expectedOwner = c.ownedByOther ? otherWindow_ : c.ownedByHost ? hostWindow_ : nullptr;
+    ASSERT_EQ(boxes_.Shown().size(), i + 1);
+    const sim::host::ShownMessageBox box = boxes_.Shown().back();
+    EXPECT_EQ(box.owner, expectedOwner) << "type " << c.type;
+    EXPECT_EQ(box.style, c.style) << "type " << c.type;
+    EXPECT_EQ(box.text, L"Note");
+    EXPECT_EQ(box.caption, L"Velstrom PDM Integration");
+  }
+}
+
+TEST_F(MsgHandlerBoxTest, ShowMessageBoxAnswersWithTheBoxOrTheDefaultForNoText) {
+  CMsgHandler* handler = Start({L"15", false}, hostWindow_);
+  boxes_.QueueAnswer(IDNO);
+  EXPECT_EQ(handler->ShowMessageBox(L"Replace?", IDYES, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nullptr), IDNO);
+  EXPECT_EQ(handler->ShowMessageBox(L"", IDYES, MB_YESNO | MB_ICONQUESTION, nullptr), IDYES);
+  handler->ShowMessage(L"", MB_OK, nullptr);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(boxes_.Shown()[0].style, 0x50124u);
+  EXPECT_EQ(boxes_.Shown()[0].owner, hostWindow_);
+  EXPECT_TRUE(BodyLines().empty());  // attended boxes leave no MSG line
+}
+
+TEST_F(MsgHandlerBoxTest, WhileTheJobServerRunsBoxesBecomeLinesWithTheDefaultAnswer) {
+  CMsgHandler* handler = Start({L"0", true}, hostWindow_);
+  handler->ShowMessage(L"100% done %s %d", MB_ICONEXCLAMATION, nullptr);
+  EXPECT_EQ(handler->ShowMessageBox(L"Save %s?", IDNO, MB_YESNO | MB_ICONQUESTION, otherWindow_), IDNO);
+  EXPECT_EQ(handler->ShowMessageBox(L"", IDOK, MB_OK, nullptr), IDOK);
+  int state = 1;
+  EXPECT_EQ(handler->AskYesNoToAll(L"Update?", IDNO, 592, 593, 594, 595, &state), IDNO);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(handler->ShowPromptDialog(0, L"Reserve?", 1, 592, 683), 1);
+
+  EXPECT_TRUE(boxes_.Shown().empty());
+  const std::vector<std::wstring> expected = {Line(L"MSG: 100% done %s %d"), Line(L"MSG: Save %s?: 7")};
+  EXPECT_EQ(BodyLines(), expected);
+}
+
 }  // namespace
