@@ -88,11 +88,11 @@ Arg Number(int number) {
   return Arg(Arg::Kind::kOwn, text);
 }
 
-bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> args) {
+bool Fill(CString& request, const wchar_t* templ, std::span<const Arg> args) {
   request.Empty();
   CString built;
   std::wstring openQuotes;
-  const Arg* next = args.begin();
+  std::size_t next = 0;
   for (const wchar_t* at = templ; *at != L'\0'; ++at) {
     const wchar_t ch = *at;
     if (ch == kApostrophe || ch == kDoubleQuote) {
@@ -113,15 +113,15 @@ bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> arg
       built.AppendChar(L'%');
       continue;
     }
-    if (next == args.end()) {
+    if (next == args.size()) {
       zel::ReportDiagnostic(L"PDM request template has more places than arguments\n");
       return false;
     }
     CString fitted;
-    if (!Fit(*next++, PlaceOf(openQuotes), fitted)) return false;
+    if (!Fit(args[next++], PlaceOf(openQuotes), fitted)) return false;
     built += fitted;
   }
-  if (next != args.end()) {
+  if (next != args.size()) {
     zel::ReportDiagnostic(L"PDM request template has fewer places than arguments\n");
     return false;
   }

@@ -17,6 +17,7 @@
 #include <afxstr.h>
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace pdmquote {
@@ -51,7 +52,10 @@ Arg Number(int number);
 // next argument, "%%" is a percent sign that the template means as its own.
 // On refusal the request is left empty and false is returned: the caller
 // sends nothing and answers as without an answer.
-bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> args);
+bool Fill(CString& request, const wchar_t* templ, std::span<const Arg> args);
+inline bool Fill(CString& request, const wchar_t* templ, std::initializer_list<Arg> args) {
+  return Fill(request, templ, std::span<const Arg>(args.begin(), args.size()));
+}
 
 // A field entry NAME=VALUE in double quotes; a value that holds a double
 // quote takes the apostrophe form, with its own apostrophes doubled.
