@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/AddInCore.h"
+#include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "core/ProductTexts.h"
 #include "core/StartupOrder.h"
@@ -29,9 +30,23 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
   EXPECT_EQ(BuiltGlobals(), expected);
 }
 
+// The singletons as they stand after load, before any test has used one.
+struct StateAfterLoad : ::testing::Environment {
+  void SetUp() override {
+    productInfo = CProductInfo::m_pInstance != nullptr;
+    core = CAddInCore::m_pInstance != nullptr;
+    msgHandler = CMsgHandler::m_TheMsgHandler != nullptr;
+  }
+  static inline bool productInfo = false;
+  static inline bool core = true;
+  static inline bool msgHandler = true;
+};
+const auto* const g_stateAfterLoad = ::testing::AddGlobalTestEnvironment(new StateAfterLoad);
+
 TEST(StartupOrder, OnlyTheProductInformationExistsAfterLoad) {
-  EXPECT_NE(CProductInfo::m_pInstance, nullptr);
-  EXPECT_EQ(CAddInCore::m_pInstance, nullptr);
+  EXPECT_TRUE(StateAfterLoad::productInfo);
+  EXPECT_FALSE(StateAfterLoad::core);
+  EXPECT_FALSE(StateAfterLoad::msgHandler);
 }
 
 TEST(ProductInfo, TitlesAreBuiltFromTheFullProductName) {
