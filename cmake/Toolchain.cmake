@@ -19,6 +19,13 @@ else()
   add_compile_options(-Werror)
 endif()
 
+if(WIN32)
+  # The SDK headers' neutral names (MessageBox, LoadIcon, IDI_*) resolve to
+  # the wide functions, as the Linux subset declares them, and windows.h
+  # defines no min and max macros over std::min and std::max.
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX)
+endif()
+
 if(NOT WIN32)
   # GNU unique symbols would pin a shared library in memory, so that
   # FreeLibrary could never unload the add-in.

@@ -1,6 +1,11 @@
 // Subset of the Windows SDK's olectl.h for the Linux build (see README.md).
-// NOTE: the SELFREG_E_* codes live in winerror.h here.
 #pragma once
 
 #include "ocidl.h"
 #include "oleauto.h"
+
+#define CONNECT_E_NOCONNECTION _HRESULT_TYPEDEF_(0x80040200L)
+#define CONNECT_E_ADVISELIMIT _HRESULT_TYPEDEF_(0x80040201L)
+#define CONNECT_E_CANNOTCONNECT _HRESULT_TYPEDEF_(0x80040202L)
+#define SELFREG_E_TYPELIB _HRESULT_TYPEDEF_(0x80040200L)
+#define SELFREG_E_CLASS _HRESULT_TYPEDEF_(0x80040201L)

@@ -17,6 +17,10 @@ namespace {
 
 using RegistrationExport = HRESULT(STDAPICALLTYPE*)();
 
+// Characters of a GUID's braced text with its NUL; the SDK's CHARS_IN_GUID
+// is defined only in strmif.h.
+constexpr int kGuidChars = 39;
+
 class RegistryKey {
  public:
   RegistryKey(HKEY parent, const std::wstring& path) {
@@ -54,8 +58,8 @@ class RegistryKey {
 };
 
 std::wstring GuidText(REFGUID guid) {
-  wchar_t text[CHARS_IN_GUID] = {};
-  StringFromGUID2(guid, text, CHARS_IN_GUID);
+  wchar_t text[kGuidChars] = {};
+  StringFromGUID2(guid, text, kGuidChars);
   return text;
 }
 
@@ -103,8 +107,8 @@ HRESULT FindAddInClass(LONG major, LONG minor, std::wstring_view moduleFile, CLS
   const RegistryKey classes(HKEY_CLASSES_ROOT, L"CLSID");
   if (!classes.IsOpen()) return REGDB_E_CLASSNOTREG;
   for (DWORD index = 0;; ++index) {
-    wchar_t name[CHARS_IN_GUID + 1] = {};
-    DWORD length = CHARS_IN_GUID + 1;
+    wchar_t name[kGuidChars + 1] = {};
+    DWORD length = kGuidChars + 1;
     const LSTATUS status = RegEnumKeyExW(classes.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_MORE_DATA) continue;  // too long to be a class id
     if (status != ERROR_SUCCESS) return REGDB_E_CLASSNOTREG;

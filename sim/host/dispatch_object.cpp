@@ -25,9 +25,11 @@ HRESULT Coerce(const VARIANT& argument, const Param& param, Variant* value) {
     *static_cast<VARIANT*>(value->Receive()) = argument;
     return S_OK;
   }
-  if (param.type == VT_VARIANT) return VariantCopyInd(value->Receive(), &argument);
-  if (argument.vt == param.type) return VariantCopy(value->Receive(), &argument);
-  const HRESULT hr = VariantChangeType(value->Receive(), &argument, 0, param.type);
+  // mingw-w64's oleauto.h declares the sources of these calls without const.
+  VARIANT* source = const_cast<VARIANT*>(&argument);
+  if (param.type == VT_VARIANT) return VariantCopyInd(value->Receive(), source);
+  if (argument.vt == param.type) return VariantCopy(value->Receive(), source);
+  const HRESULT hr = VariantChangeType(value->Receive(), source, 0, param.type);
   // Only an overflow keeps its own code; every other refusal is a mismatch.
   if (FAILED(hr) && hr != DISP_E_OVERFLOW) return DISP_E_TYPEMISMATCH;
   return hr;

@@ -1,5 +1,7 @@
 #include "sim/host/event_source.h"
 
+#include <olectl.h>
+
 #include <algorithm>
 #include <cwchar>
 

@@ -9,7 +9,8 @@ namespace sim::host {
 
 Variant::Variant(const VARIANT& value) {
   VariantInit(this);
-  if (FAILED(VariantCopy(this, &value))) throw std::bad_alloc();
+  // mingw-w64's oleauto.h declares the source without const.
+  if (FAILED(VariantCopy(this, const_cast<VARIANT*>(&value)))) throw std::bad_alloc();
 }
 
 Variant::Variant(Variant&& other) noexcept {

@@ -3,6 +3,8 @@
 // VARIANT's, so an array of Variant can stand where COM wants VARIANTs.
 #pragma once
 
+#include <windows.h>
+// windows.h first: the SDK's oleauto.h builds on it.
 #include <oleauto.h>
 
 #include <string>

@@ -16,9 +16,13 @@ namespace {
 constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
 constexpr const wchar_t* kProgId = L"Zelwin.PlatformTests.Fixture.1";
 
+// Characters of a GUID's braced text with its NUL; the SDK's CHARS_IN_GUID
+// is defined only in strmif.h.
+constexpr int kGuidChars = 39;
+
 std::wstring GuidText(REFGUID guid) {
-  wchar_t text[CHARS_IN_GUID];
-  EXPECT_EQ(StringFromGUID2(guid, text, CHARS_IN_GUID), CHARS_IN_GUID);
+  wchar_t text[kGuidChars];
+  EXPECT_EQ(StringFromGUID2(guid, text, kGuidChars), kGuidChars);
   return text;
 }
 

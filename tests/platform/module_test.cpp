@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture_module.h"
+#include "running_on_wine.h"
 #include "zel/module_resources.h"
 
 namespace {
@@ -125,13 +126,23 @@ TEST_F(ModuleTest, ModuleFileNameLoadsTheSameModuleAgain) {
   EXPECT_TRUE(FileName(path) == FileName(ZELWIN_FIXTURE_PATH));
   EXPECT_EQ(Load(path), module);
 
+  EXPECT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+}
+
+TEST_F(ModuleTest, ModuleFileNameInAShortBufferIsTruncatedAndTerminated) {
+  if (RunningOnWine()) {
+    GTEST_SKIP() << "Wine 8 fills a short buffer without the terminating NUL, as Windows XP did; Windows "
+                    "since Vista truncates to nSize - 1 characters and terminates";
+  }
+  HMODULE module = Load(ZELWIN_FIXTURE_PATH);
+  ASSERT_NE(module, nullptr);
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(module, path, MAX_PATH), 3u);
   wchar_t shortBuffer[4];
   SetLastError(0);
   EXPECT_EQ(GetModuleFileNameW(module, shortBuffer, 4), 4u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(std::wstring(shortBuffer), std::wstring(path, 3));  // truncated and terminated
-
-  EXPECT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  EXPECT_EQ(std::wstring(shortBuffer), std::wstring(path, 3));
 }
 
 TEST_F(ModuleTest, GetProcAddressFindsOnlyTheModulesOwnExports) {

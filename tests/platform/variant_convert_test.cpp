@@ -12,6 +12,7 @@
 #include <string>
 
 #include "counting_objects.h"
+#include "running_on_wine.h"
 
 namespace {
 
@@ -214,10 +215,20 @@ TEST(VariantChangeTypeTest, BetweenNumbersAndBooleans) {
       {R8(1e10), VT_I4, 0, DISP_E_OVERFLOW, {}},
       {R8(2147483647.5), VT_I4, 0, DISP_E_OVERFLOW, {}},
       {I4(70000), VT_I2, 0, DISP_E_OVERFLOW, {}},
-      {I4(-1), VT_UI4, 0, DISP_E_OVERFLOW, {}},
-      {UI4(4294967295u), VT_I4, 0, DISP_E_OVERFLOW, {}},
       {I8(2147483648LL), VT_I4, 0, DISP_E_OVERFLOW, {}},
       {Null(), VT_I4, 0, DISP_E_TYPEMISMATCH, {}},
+  };
+  RunCases(std::begin(cases), std::end(cases));
+}
+
+TEST(VariantChangeTypeTest, BetweenSignedAndUnsignedOfOneWidthOverflows) {
+  if (RunningOnWine()) {
+    GTEST_SKIP() << "Wine 8 converts between VT_I4 and VT_UI4 without a range check; Windows answers "
+                    "DISP_E_OVERFLOW";
+  }
+  const ConversionCase cases[] = {
+      {I4(-1), VT_UI4, 0, DISP_E_OVERFLOW, {}},
+      {UI4(4294967295u), VT_I4, 0, DISP_E_OVERFLOW, {}},
   };
   RunCases(std::begin(cases), std::end(cases));
 }

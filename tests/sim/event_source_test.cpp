@@ -4,6 +4,7 @@
 #include "sim/host/event_source.h"
 
 #include <gtest/gtest.h>
+#include <olectl.h>
 
 #include <functional>
 #include <stdexcept>

@@ -3,6 +3,7 @@
 // server is built from the simulator's own dispatch object; command 99
 // lets a C++ exception out of Invoke, as a faulty add-in would.
 #include <objbase.h>
+#include <olectl.h>
 #include <windows.h>
 
 #include <atomic>
