@@ -162,6 +162,8 @@ static_assert(sizeof(VARIANT) == 24, "VARIANT is 24 bytes on 64-bit Windows");
 #define V_BOOLREF(X) ((X)->pboolVal)
 #define V_VARIANTREF(X) ((X)->pvarVal)
 
+typedef enum tagCALLCONV { CC_CDECL = 1, CC_STDCALL = 4 } CALLCONV;
+
 typedef struct tagDISPPARAMS {
   VARIANTARG* rgvarg;
   DISPID* rgdispidNamedArgs;
