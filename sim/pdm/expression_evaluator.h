@@ -1,0 +1,49 @@
+// Evaluates the expression texts that the add-in sends with Prep, over the
+// client's model. A request text is a template: literal text with
+// expressions in it, each replaced by its value ("$(QRTPATH:|+)Brovane\x.ini"
+// is a folder and a file name). The forms it knows, "#" and "@" alike:
+//   #(INI:section:key)           a configuration value
+//   #(Appl:name)                 a value of the client program
+//   #FIELD, #(FIELD)             a field of the record in scope (the current
+//                                document outside a query)
+//   @(Where "db=F" "cond" expr)  expr for the first record of folder F that
+//   #(where db=F "cond" expr)    meets cond (quoted or a bare word); "" when
+//                                none does. cond: FIELD=value, FIELD = 'lit',
+//                                UPPER(FIELD) = UPPER(N'lit'), ... LIKE ...
+//   @(ZELKEYfromPath "path")     the key of the document stored there, "0" for none
+//   #(=fieldtype("FIELD"))       the column type of a field
+//   $NAME, $(NAME), $(NAME:-default), $(NAME:|+), $(NAME:|-)   a symbol
+// Any other form answers "" and is reported as unknown.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/pdm/pdm_model.h"
+
+namespace sim::pdm {
+
+struct Evaluation {
+  std::wstring text;
+  // The forms the client does not know, as they were written.
+  std::vector<std::wstring> unknownForms;
+};
+
+class ExpressionEvaluator {
+ public:
+  // DOES NOT copy the model: it must outlive the evaluator.
+  explicit ExpressionEvaluator(const PdmModel& model) : model_(model) {}
+
+  Evaluation Evaluate(std::wstring_view expression) const;
+
+ private:
+  const PdmModel& model_;
+};
+
+// SQL's LIKE as the PDM's database applies it: "%" any run of characters,
+// "_" one character, "[abc]", "[a-z]" and "[^a]" one character of (or not
+// of) a set; "[%]" is a literal "%". Letter case counts.
+bool MatchesLikePattern(std::wstring_view text, std::wstring_view pattern);
+
+}  // namespace sim::pdm

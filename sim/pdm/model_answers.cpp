@@ -1,0 +1,50 @@
+#include "sim/pdm/model_answers.h"
+
+#include "sim/pdm/expression_evaluator.h"
+
+namespace sim::pdm {
+namespace {
+
+constexpr LONG kRefused = -1;
+
+LONG SetEnvironment(PdmModel& model, const std::wstring& assignment) {
+  const auto equals = assignment.find(L'=');
+  if (equals == std::wstring::npos || equals == 0) return kRefused;
+  model.SetSymbol(std::wstring_view(assignment).substr(0, equals), std::wstring_view(assignment).substr(equals + 1));
+  return 0;
+}
+
+// "section key value": the value is all that follows the key's blank.
+LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
+  const auto first = argument.find(L' ');
+  const auto second = first == std::wstring::npos ? first : argument.find(L' ', first + 1);
+  if (first == 0 || second == std::wstring::npos || second == first + 1) return kRefused;
+  const std::wstring_view text(argument);
+  model.SetConfiguration(text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1));
+  return 0;
+}
+
+ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
+  if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
+  if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
+  return {Reply::Value(kRefused), {request.text}};
+}
+
+}  // namespace
+
+ModelAnswer AnswerFromModel(PdmModel& model, const Request& request) {
+  switch (request.kind) {
+    case RequestKind::kPrep: {
+      Evaluation evaluation = ExpressionEvaluator(model).Evaluate(request.text);
+      return {Reply::Text(std::move(evaluation.text)), std::move(evaluation.unknownForms)};
+    }
+    case RequestKind::kCall:
+      return RunProcedure(model, request);
+    case RequestKind::kUtex:
+      if (auto text = model.Text(request.text)) return {Reply::Text(std::move(*text)), {}};
+      return {Reply::Text(request.text), {request.text}};
+  }
+  return {Reply::Failure(E_UNEXPECTED), {}};
+}
+
+}  // namespace sim::pdm

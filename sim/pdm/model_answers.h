@@ -1,0 +1,25 @@
+// How the client answers a request from its model when no script, fault or
+// hold decides: Prep evaluates the expression, Call runs the procedure,
+// Utex looks the text up by its key without regard to case. Procedures:
+//   ___Environment "NAME=value"         sets the symbol ("NAME=" clears it); 0
+//   ___WriteConfiguration "sec key v"   stores the configuration value; 0
+// A malformed argument answers -1; an unknown command answers -1 and an
+// unknown text key answers the key itself, both reported as unknown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/pdm/pdm_model.h"
+#include "sim/pdm/request.h"
+
+namespace sim::pdm {
+
+struct ModelAnswer {
+  Reply reply;
+  std::vector<std::wstring> unknownForms;
+};
+
+ModelAnswer AnswerFromModel(PdmModel& model, const Request& request);
+
+}  // namespace sim::pdm

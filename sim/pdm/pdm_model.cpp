@@ -1,0 +1,102 @@
+#include "sim/pdm/pdm_model.h"
+
+#include <algorithm>
+
+namespace sim::pdm {
+namespace {
+
+std::optional<std::wstring> Find(const NameMap& map, std::wstring_view name) {
+  const auto it = map.find(name);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+std::wstring FileNameForm(std::wstring_view path) {
+  std::wstring form = UpperCase(path);
+  std::replace(form.begin(), form.end(), L'/', L'\\');
+  return form;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Record::Field(std::wstring_view name) const {
+  if (EqualsIgnoringCase(name, L"ZELKEY")) return key;
+  return Find(fields, name);
+}
+
+std::optional<Folder> PdmModel::FolderNamed(std::wstring_view name) {
+  if (EqualsIgnoringCase(name, L"Folder_All_Document")) return Folder::kDocuments;
+  if (EqualsIgnoringCase(name, L"Folder_All_Part")) return Folder::kParts;
+  return std::nullopt;
+}
+
+Record& PdmModel::PutRecord(Folder folder, std::wstring_view key) {
+  std::vector<Record>& records = folder == Folder::kDocuments ? documents_ : parts_;
+  const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.key == key; });
+  if (it != records.end()) return *it;
+  records.push_back(Record{std::wstring(key), {}, {}});
+  return records.back();
+}
+
+const Record* PdmModel::FindRecord(Folder folder, std::wstring_view key) const {
+  const std::vector<Record>& records = Records(folder);
+  const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.key == key; });
+  return it == records.end() ? nullptr : &*it;
+}
+
+const std::vector<Record>& PdmModel::Records(Folder folder) const {
+  return folder == Folder::kDocuments ? documents_ : parts_;
+}
+
+const Record* PdmModel::FindDocumentByPath(std::wstring_view path) const {
+  if (path.empty()) return nullptr;
+  const std::wstring wanted = FileNameForm(path);
+  const auto it = std::find_if(documents_.begin(), documents_.end(),
+                               [&](const Record& r) { return !r.path.empty() && FileNameForm(r.path) == wanted; });
+  return it == documents_.end() ? nullptr : &*it;
+}
+
+const Record* PdmModel::CurrentDocument() const {
+  return currentDocument_.empty() ? nullptr : FindRecord(Folder::kDocuments, currentDocument_);
+}
+
+void PdmModel::SetConfiguration(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+  configuration_[std::wstring(section)][std::wstring(key)] = value;
+}
+
+std::optional<std::wstring> PdmModel::Configuration(std::wstring_view section, std::wstring_view key) const {
+  const auto it = configuration_.find(section);
+  if (it == configuration_.end()) return std::nullopt;
+  return Find(it->second, key);
+}
+
+void PdmModel::SetApplicationValue(std::wstring_view name, std::wstring_view value) {
+  application_[std::wstring(name)] = value;
+}
+
+std::optional<std::wstring> PdmModel::ApplicationValue(std::wstring_view name) const {
+  return Find(application_, name);
+}
+
+void PdmModel::SetText(std::wstring_view key, std::wstring_view text) { texts_[std::wstring(key)] = text; }
+
+std::optional<std::wstring> PdmModel::Text(std::wstring_view key) const { return Find(texts_, key); }
+
+void PdmModel::SetSymbol(std::wstring_view name, std::wstring_view value) {
+  if (value.empty()) {
+    const auto it = symbols_.find(name);
+    if (it != symbols_.end()) symbols_.erase(it);
+    return;
+  }
+  symbols_[std::wstring(name)] = value;
+}
+
+std::optional<std::wstring> PdmModel::Symbol(std::wstring_view name) const { return Find(symbols_, name); }
+
+void PdmModel::SetFieldType(std::wstring_view field, std::wstring_view type) {
+  fieldTypes_[std::wstring(field)] = type;
+}
+
+std::optional<std::wstring> PdmModel::FieldType(std::wstring_view field) const { return Find(fieldTypes_, field); }
+
+}  // namespace sim::pdm

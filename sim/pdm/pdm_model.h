@@ -1,0 +1,88 @@
+// What the simulated Kestrana client knows: its documents and parts with
+// their fields, its configuration, its message texts, its symbols and its
+// current document. Names (fields, sections, keys, symbols, text keys) are
+// matched without regard to letter case, as the client does. Plain data:
+// not thread safe; the client guards it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/pdm/text_compare.h"
+
+namespace sim::pdm {
+
+using NameMap = std::map<std::wstring, std::wstring, IgnoringCaseLess>;
+
+// The folders whose records the model holds; the PDM's other folders are
+// views on these that later requests add.
+enum class Folder { kDocuments, kParts };
+
+// One document or part.
+struct Record {
+  std::wstring key;   // its ZELKEY
+  std::wstring path;  // where its file is stored, as ZELKEYfromPath looks it up ("" for none)
+  NameMap fields;
+
+  // A field's value; "ZELKEY" answers the key. Absent: nullopt.
+  std::optional<std::wstring> Field(std::wstring_view name) const;
+};
+
+class PdmModel {
+ public:
+  // "Folder_All_Document" and "Folder_All_Part", in any letter case.
+  static std::optional<Folder> FolderNamed(std::wstring_view name);
+
+  // The record with this key in the folder, created (in that order) when new.
+  Record& PutRecord(Folder folder, std::wstring_view key);
+  Record& PutDocument(std::wstring_view key) { return PutRecord(Folder::kDocuments, key); }
+  Record& PutPart(std::wstring_view key) { return PutRecord(Folder::kParts, key); }
+  const Record* FindRecord(Folder folder, std::wstring_view key) const;
+  const std::vector<Record>& Records(Folder folder) const;
+  // The document stored under `path`, compared as Windows compares file
+  // names: without regard to case, "/" and "\" alike.
+  const Record* FindDocumentByPath(std::wstring_view path) const;
+
+  // The document the client shows: the scope of a field asked outside any
+  // query. "" for none.
+  void SetCurrentDocument(std::wstring_view key) { currentDocument_ = key; }
+  const Record* CurrentDocument() const;
+
+  // Configuration values, #(INI:section:key), written by ___WriteConfiguration too.
+  void SetConfiguration(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+  std::optional<std::wstring> Configuration(std::wstring_view section, std::wstring_view key) const;
+
+  // Values of the client program itself, #(Appl:name).
+  void SetApplicationValue(std::wstring_view name, std::wstring_view value);
+  std::optional<std::wstring> ApplicationValue(std::wstring_view name) const;
+
+  // Message texts by key, as Utex answers them.
+  void SetText(std::wstring_view key, std::wstring_view text);
+  std::optional<std::wstring> Text(std::wstring_view key) const;
+
+  // Symbols, set by ___Environment and read by $NAME and $(NAME...). An
+  // empty value clears the symbol: the client keeps no empty symbols.
+  void SetSymbol(std::wstring_view name, std::wstring_view value);
+  std::optional<std::wstring> Symbol(std::wstring_view name) const;
+  const NameMap& Symbols() const { return symbols_; }
+
+  // The column type that #(=fieldtype("FIELD")) answers, "W" for a
+  // wide-character text column.
+  void SetFieldType(std::wstring_view field, std::wstring_view type);
+  std::optional<std::wstring> FieldType(std::wstring_view field) const;
+
+ private:
+  std::vector<Record> documents_;
+  std::vector<Record> parts_;
+  std::wstring currentDocument_;
+  std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
+  NameMap application_;
+  NameMap texts_;
+  NameMap symbols_;
+  NameMap fieldTypes_;
+};
+
+}  // namespace sim::pdm

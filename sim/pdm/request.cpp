@@ -1,0 +1,48 @@
+#include "sim/pdm/request.h"
+
+namespace sim::pdm {
+
+const wchar_t* RequestKindName(RequestKind kind) {
+  switch (kind) {
+    case RequestKind::kPrep:
+      return L"Prep";
+    case RequestKind::kCall:
+      return L"Call";
+    case RequestKind::kUtex:
+      return L"Utex";
+  }
+  return L"?";
+}
+
+std::wstring Request::MatchText() const {
+  if (kind != RequestKind::kCall) return text;
+  std::wstring match = text;
+  if (!arg1.empty() || !arg2.empty()) match += L' ' + arg1;
+  if (!arg2.empty()) match += L' ' + arg2;
+  return match;
+}
+
+RequestMatcher RequestMatcher::Exactly(RequestKind kind, std::wstring text) {
+  return RequestMatcher(kind, Mode::kExactly, std::move(text));
+}
+
+RequestMatcher RequestMatcher::Containing(RequestKind kind, std::wstring text) {
+  return RequestMatcher(kind, Mode::kContaining, std::move(text));
+}
+
+RequestMatcher RequestMatcher::AnyOf(RequestKind kind) { return RequestMatcher(kind, Mode::kAny, {}); }
+
+bool RequestMatcher::Matches(const Request& request) const {
+  if (request.kind != kind_) return false;
+  switch (mode_) {
+    case Mode::kExactly:
+      return request.MatchText() == text_;
+    case Mode::kContaining:
+      return request.MatchText().find(text_) != std::wstring::npos;
+    case Mode::kAny:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace sim::pdm

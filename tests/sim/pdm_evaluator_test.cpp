@@ -1,0 +1,187 @@
+// The simulated Kestrana client's answers from its model: the expression
+// forms the gateway sends, the procedures that change the model, and the
+// message texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/pdm/expression_evaluator.h"
+#include "sim/pdm/fixture.h"
+#include "sim/pdm/model_answers.h"
+
+namespace sim::pdm {
+namespace {
+
+constexpr wchar_t kFixture[] =
+    LR"(
+[client]
+current document = 1001
+
+[document 1001]
+path = C:\Work\Bracket.crvprt
+DOCNAME0 = C:\Work\Bracket.crvprt
+FILE_TYPE = QPT
+ENTITY_TYPE = ZEL.DOC.ENG.GEN.FRM
+FILE_LINKNAME = $$(DATPATH)\PARTS\BRACKET.CRVPRT
+LockUser = !
+
+[document 1002]
+path = C:\Work\Frame.crvasm
+FILE_NAME = O'Brien's frame
+FILE_LINKNAME = ##(INI:Corvael:StdPartPath_3)\Screws\M6x20.crvprt
+
+[document 1003]
+FILE_LINKNAME = C:\LIB\100%_PART.CRVPRT
+
+[document 1004]
+FILE_LINKNAME = C:\O'NEIL\A.CRVPRT
+
+[part 2001]
+IDENT = P-100
+
+[configuration Corvael]
+TransferComponentsMode = 2
+
+[application]
+LogLevel = 15
+
+[symbols]
+WSPATH = C:\Kestrana\Workspace
+DATPATH = c:\kestrana\data\
+USERID = designer
+QRTPATH = C:\Kestrana
+
+[field types]
+FILE_LINKNAME = W
+
+[texts]
+CRVT230 = Corvael Integration
+)";
+
+class ModelFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::wstring error;
+    ASSERT_EQ(S_OK, LoadFixture(kFixture, model_, &error)) << error;
+  }
+
+  PdmModel model_;
+};
+
+struct ExpressionCase {
+  const wchar_t* expression;
+  const wchar_t* answer;
+  bool unknown;
+};
+
+class ExpressionTest : public ModelFixture, public testing::WithParamInterface<ExpressionCase> {};
+
+TEST_P(ExpressionTest, AnswersFromTheModel) {
+  const ExpressionCase& c = GetParam();
+  const Evaluation evaluation = ExpressionEvaluator(model_).Evaluate(c.expression);
+  EXPECT_EQ(c.answer, evaluation.text);
+  EXPECT_EQ(c.unknown, !evaluation.unknownForms.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExpressionTest,
+    testing::Values(
+        // Configuration and the client program's values; names ignore case.
+        ExpressionCase{L"#(INI:Corvael:TransferComponentsMode)", L"2", false},
+        ExpressionCase{L"#(ini:CORVAEL:transfercomponentsmode)", L"2", false},
+        ExpressionCase{L"#(INI:Corvael:TransferCopiedComponentsMode)", L"", false},
+        ExpressionCase{L"#(Appl:LogLevel)", L"15", false},
+        // Symbols and their modifiers; a folder asked with |+ ends with a separator.
+        ExpressionCase{L"$(JobServerRunning:-0)", L"0", false},
+        ExpressionCase{L"$(USERID:-nobody)", L"designer", false}, ExpressionCase{L"$(Unset:-)", L"", false},
+        ExpressionCase{L"$(WSPATH:|+)", L"C:\\Kestrana\\Workspace\\", false},
+        ExpressionCase{L"$(DATPATH:|+)", L"c:\\kestrana\\data\\", false},
+        ExpressionCase{L"$(DATPATH:|-)", L"c:\\kestrana\\data", false}, ExpressionCase{L"$(KSTEXE:|+)", L"", false},
+        ExpressionCase{L"$WSPATH", L"C:\\Kestrana\\Workspace", false}, ExpressionCase{L"$(usErid)", L"designer", false},
+        ExpressionCase{L"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini",
+                       L"C:\\Kestrana\\Brovane\\Corvael\\StdPartsConfig.ini", false},
+        // Fields outside a query belong to the current document.
+        ExpressionCase{L"#ZELKEY", L"1001", false}, ExpressionCase{L"#(ENTITY_TYPE)", L"ZEL.DOC.ENG.GEN.FRM", false},
+        ExpressionCase{L".#(FILE_TYPE).", L".QPT.", false}, ExpressionCase{L"#FILE_TYPE-#ZELKEY", L"QPT-1001", false},
+        ExpressionCase{L"#REVISION", L"", false},
+        // One record of a folder.
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1002\" #FILE_NAME)", L"O'Brien's frame", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #(LockUser))", L"!", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY=9999\" #DOCNAME0)", L"", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Part\" \"ZELKEY=2001\" #(IDENT))", L"P-100", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Part\" \"ZELKEY=1001\" #ZELKEY)", L"", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY = '1001'\" #FILE_TYPE)", L"QPT", false},
+        ExpressionCase{L"#(where db=Folder_All_Document \"ZELKEY=#ZELKEY\" #(=fieldtype(\"FILE_LINKNAME\")))", L"W",
+                       false},
+        // Link names: compared in upper case, apostrophes doubled in the literal.
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
+                       L"UPPER(N'$$(datpath)\\parts\\bracket.crvprt')\" #ZELKEY)",
+                       L"1001", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
+                       L"UPPER( '$$(DATPATH)\\PARTS\\BRACKET.CRVPRT')\" #ZELKEY)",
+                       L"1001", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
+                       L"UPPER(N'C:\\O''NEIL\\A.CRVPRT')\" #ZELKEY)",
+                       L"1004", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
+                       L"UPPER(N'##(INI:Corvael:StdPartPath_3)%Screws\\M6x20.crvprt')\" #ZELKEY)",
+                       L"1002", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
+                       L"UPPER(N'C:\\LIB\\100[%][_]%')\" #ZELKEY)",
+                       L"1003", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
+                       L"UPPER(N'C:\\LIB\\1[_]%')\" #ZELKEY)",
+                       L"", false},
+        // Keys of paths, as Windows compares file names.
+        ExpressionCase{L"@(ZELKEYfromPath \"c:/work/FRAME.crvasm\")", L"1002", false},
+        ExpressionCase{L"@(ZELKEYfromPath \"C:\\Work\\Nowhere.crvprt\")", L"0", false},
+        ExpressionCase{L"@(ZELKEYfromPath \"\")", L"0", false},
+        // Text without expressions is its own value.
+        ExpressionCase{L"Bracket 100%", L"Bracket 100%", false},
+        // Forms the client does not know answer "".
+        ExpressionCase{L"#(call FindCurrentRevision 1001)", L"", true},
+        ExpressionCase{L"@(=calldbpproc(\"SelectDocument\", \"'Open' QPT\", \"$(choosenDocument)\"))", L"", true},
+        ExpressionCase{L"#SHORT_DESC #(SYSDATE:D10)", L" ", true},
+        ExpressionCase{L"@(Where \"db=Folder_Nowhere\" \"ZELKEY=1001\" #ZELKEY)", L"", true},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001 OR 1=1\" #ZELKEY)", L"", true},
+        ExpressionCase{L"#(DOCNAME0", L"", true}, ExpressionCase{L"$(:-x)", L"", true}));
+
+TEST_F(ModelFixture, EnvironmentSetsAndClearsTheSymbolThatExpressionsRead) {
+  const auto prep = [&](const wchar_t* text) { return AnswerFromModel(model_, {RequestKind::kPrep, text}).reply.text; };
+  const auto call = [&](const wchar_t* command, const wchar_t* argument) {
+    return AnswerFromModel(model_, {RequestKind::kCall, command, argument}).reply.value;
+  };
+
+  EXPECT_EQ(0, call(L"___Environment", L"JobServerRunning=1"));
+  EXPECT_EQ(L"1", prep(L"$(JobServerRunning:-0)"));
+  EXPECT_EQ(0, call(L"___Environment", L"jobserverrunning="));
+  EXPECT_EQ(L"0", prep(L"$(JobServerRunning:-0)"));
+
+  EXPECT_EQ(0, call(L"___Environment", L"Title=a=b"));
+  EXPECT_EQ(L"a=b", prep(L"$Title"));
+  EXPECT_EQ(-1, call(L"___Environment", L"=1"));
+  EXPECT_EQ(-1, call(L"___Environment", L"JobServerRunning"));
+
+  EXPECT_EQ(0, call(L"___WriteConfiguration", L"CRV_COMMON MsgForReservation 0"));
+  EXPECT_EQ(L"0", prep(L"#(INI:CRV_COMMON:MsgForReservation)"));
+  EXPECT_EQ(-1, call(L"___WriteConfiguration", L"CRV_COMMON MsgForReservation"));
+}
+
+TEST_F(ModelFixture, UnknownProcedureAnswersMinusOneAndIsReported) {
+  const ModelAnswer answer = AnswerFromModel(model_, {RequestKind::kCall, L"___Nowhere", L"x"});
+  EXPECT_EQ(-1, answer.reply.value);
+  EXPECT_EQ(std::vector<std::wstring>{L"___Nowhere"}, answer.unknownForms);
+}
+
+TEST_F(ModelFixture, TextsAreFoundWithoutRegardToCaseAndAMissingOneAnswersItsKey) {
+  EXPECT_EQ(L"Corvael Integration", AnswerFromModel(model_, {RequestKind::kUtex, L"crvt230"}).reply.text);
+
+  const ModelAnswer missing = AnswerFromModel(model_, {RequestKind::kUtex, L"crvt999"});
+  EXPECT_EQ(S_OK, missing.reply.hr);
+  EXPECT_EQ(L"crvt999", missing.reply.text);
+  EXPECT_EQ(std::vector<std::wstring>{L"crvt999"}, missing.unknownForms);
+}
+
+}  // namespace
+}  // namespace sim::pdm

@@ -1,0 +1,114 @@
+// The fixture format of the simulated Kestrana client: what each section
+// puts into the model, and the refusals that name the line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/pdm/fixture.h"
+
+namespace sim::pdm {
+namespace {
+
+TEST(PdmFixtureTest, EachSectionFillsItsPartOfTheModel) {
+  PdmModel model;
+  std::wstring error;
+  ASSERT_EQ(S_OK, LoadFixture(LR"(
+# the client shows the bracket
+[client]
+current document = 1001
+
+[Document 1001]
+path = C:\Work\Bracket.crvprt
+SHORT_DESC = "  Bracket, left  "
+FILE_TYPE=QPT
+  ; an indented comment
+[part 2001]
+IDENT = P-100
+[configuration CRV_COMMON]
+MsgForReservation = 3
+[texts]
+crvt230 = Corvael = CAD
+[symbols]
+WSPATH = C:\Kestrana\Workspace\
+Empty =
+[application]
+LogLevel = 15
+[field types]
+FILE_LINKNAME = W
+)",
+                              model, &error))
+      << error;
+
+  const Record* bracket = model.CurrentDocument();
+  ASSERT_NE(nullptr, bracket);
+  EXPECT_EQ(L"1001", bracket->key);
+  EXPECT_EQ(L"C:\\Work\\Bracket.crvprt", bracket->path);
+  EXPECT_EQ(L"  Bracket, left  ", bracket->Field(L"short_desc"));
+  EXPECT_EQ(L"QPT", bracket->Field(L"FILE_TYPE"));
+  EXPECT_EQ(L"1001", bracket->Field(L"ZELKEY"));
+  EXPECT_FALSE(bracket->Field(L"path"));
+
+  const Record* part = model.FindRecord(Folder::kParts, L"2001");
+  ASSERT_NE(nullptr, part);
+  EXPECT_EQ(L"P-100", part->Field(L"IDENT"));
+  EXPECT_EQ(nullptr, model.FindRecord(Folder::kDocuments, L"2001"));
+
+  EXPECT_EQ(L"3", model.Configuration(L"crv_common", L"MSGFORRESERVATION"));
+  EXPECT_EQ(L"Corvael = CAD", model.Text(L"CRVT230"));
+  EXPECT_EQ(L"C:\\Kestrana\\Workspace\\", model.Symbol(L"WSPATH"));
+  EXPECT_FALSE(model.Symbol(L"Empty"));
+  EXPECT_EQ(L"15", model.ApplicationValue(L"LogLevel"));
+  EXPECT_EQ(L"W", model.FieldType(L"file_linkname"));
+}
+
+struct RefusalCase {
+  const wchar_t* fixture;
+  const wchar_t* error;
+};
+
+class PdmFixtureRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PdmFixtureRefusalTest, NamesTheLine) {
+  PdmModel model;
+  std::wstring error;
+  EXPECT_EQ(E_INVALIDARG, LoadFixture(GetParam().fixture, model, &error));
+  EXPECT_EQ(GetParam().error, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, PdmFixtureRefusalTest,
+                         testing::Values(RefusalCase{L"LogLevel = 15", L"line 1: a value outside any section"},
+                                         RefusalCase{L"[document]\npath = x", L"line 1: unknown section [document]"},
+                                         RefusalCase{L"[texts\ncrvt1 = x", L"line 1: unknown section [texts"},
+                                         RefusalCase{L"[warehouse]", L"line 1: unknown section [warehouse]"},
+                                         RefusalCase{L"[texts]\n\ncrvt1", L"line 3: expected name = value"},
+                                         RefusalCase{L"[texts]\n= x", L"line 2: expected name = value"},
+                                         RefusalCase{L"[document 1]\nZELKEY = 2",
+                                                     L"line 2: the ZELKEY is the section's name"},
+                                         RefusalCase{L"[client]\nuser = x", L"line 2: the client knows no \"user\""}));
+
+TEST(PdmFixtureTest, ReadsAUtf8FileWithOrWithoutItsByteOrderMark) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "sim_pdm_fixture_test.pdm";
+  for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << bom
+          << "[texts]\r\ncrvt230 = Gr\xC3\xB6\xC3\x9F"
+             "e \xE2\x82\xAC\r\n";
+    }
+    PdmModel model;
+    std::wstring error;
+    ASSERT_EQ(S_OK, LoadFixtureFile(file, model, &error)) << error;
+    EXPECT_EQ(L"Gr\u00F6\u00DFe \u20AC", model.Text(L"crvt230"));
+  }
+  std::filesystem::remove(file);
+
+  PdmModel model;
+  std::wstring error;
+  EXPECT_EQ(E_FAIL, LoadFixtureFile(file, model, &error));
+  EXPECT_NE(std::wstring::npos, error.find(L"cannot read"));
+}
+
+}  // namespace
+}  // namespace sim::pdm
