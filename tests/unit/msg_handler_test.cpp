@@ -19,6 +19,7 @@
 #include "pdm/QRTCallback.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
+#include "zel/config.h"
 
 namespace {
 
@@ -381,6 +382,18 @@ TEST_F(MsgHandlerTest, InitTakesTheCaptionAndOnlyTheFirstCallCounts) {
   EXPECT_EQ(handler->SetLevel(15), 13);  // still attended, though the second Init saw no PDM
 }
 
+// What the script can see of a box's style: on Windows it reads the style
+// back from the shown box, where the buttons, the icon and the default button
+// leave a trace and the modality and window flags do not.
+UINT Visible(UINT style) {
+  constexpr UINT kTypeIconAndDefaultBits = 0xFFF;
+  return ZEL_WINDOWS ? style & kTypeIconAndDefaultBits : style;
+}
+
+LRESULT CALLBACK OwnerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 // Two windows of the test's own, to own the boxes.
 class MsgHandlerBoxTest : public MsgHandlerTest {
  protected:
@@ -389,7 +402,7 @@ class MsgHandlerBoxTest : public MsgHandlerTest {
   void SetUp() override {
     MsgHandlerTest::SetUp();
     WNDCLASSW description{};
-    description.lpfnWndProc = DefWindowProcW;
+    description.lpfnWndProc = OwnerWindowProcedure;
     description.hInstance = GetModuleHandleW(nullptr);
     description.lpszClassName = kClassName;
     RegisterClassW(&description);  // registered already by an earlier test: it stays
@@ -433,7 +446,7 @@ TEST_F(MsgHandlerBoxTest, BoxIsOwnedByTheGivenWindowElseTheHandlersElseTaskModal
     ASSERT_EQ(boxes_.Shown().size(), i + 1);
     const sim::host::ShownMessageBox box = boxes_.Shown().back();
     EXPECT_EQ(box.owner, expectedOwner) << "type " << c.type;
-    EXPECT_EQ(box.style, c.style) << "type " << c.type;
+    EXPECT_EQ(box.style, Visible(c.style)) << "type " << c.type;
     EXPECT_EQ(box.text, L"Note");
     EXPECT_EQ(box.caption, L"Velstrom PDM Integration");
   }
@@ -446,7 +459,7 @@ TEST_F(MsgHandlerBoxTest, ShowMessageBoxAnswersWithTheBoxOrTheDefaultForNoText) 
   EXPECT_EQ(handler->ShowMessageBox(L"", IDYES, MB_YESNO | MB_ICONQUESTION, nullptr), IDYES);
   handler->ShowMessage(L"", MB_OK, nullptr);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
-  EXPECT_EQ(boxes_.Shown()[0].style, 0x50124u);
+  EXPECT_EQ(boxes_.Shown()[0].style, Visible(0x50124));
   EXPECT_EQ(boxes_.Shown()[0].owner, hostWindow_);
   EXPECT_TRUE(BodyLines().empty());  // attended boxes leave no MSG line
 }
