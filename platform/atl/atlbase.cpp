@@ -322,8 +322,8 @@ HRESULT LastErrorOr(HRESULT fallback) {
 // description of its library (Linux: no binary type library exists).
 #if !ZEL_WINDOWS
 std::wstring GuidText(REFGUID guid) {
-  wchar_t text[CHARS_IN_GUID] = {};
-  StringFromGUID2(guid, text, CHARS_IN_GUID);
+  wchar_t text[39] = {};  // "{8-4-4-4-12}" and the null
+  StringFromGUID2(guid, text, 39);
   return text;
 }
 
