@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oaidl.h"
+#include "objidl.h"
 #include "winerror.h"
 
 typedef enum tagCLSCTX {
@@ -37,6 +38,13 @@ EXTERN_C HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);
 EXTERN_C HRESULT WINAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid);
 EXTERN_C HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 EXTERN_C HRESULT WINAPI ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+
+// Marshalling between apartments. NOTE: on Linux the proxy of an interface
+// comes from the factory that its owner registered (zelwin/apartment.h); the
+// runtime itself has the proxies of IUnknown and IDispatch. Other interfaces
+// cannot be marshalled (E_NOINTERFACE).
+EXTERN_C HRESULT WINAPI CoMarshalInterThreadInterfaceInStream(REFIID riid, LPUNKNOWN pUnk, LPSTREAM* ppStm);
+EXTERN_C HRESULT WINAPI CoGetInterfaceAndReleaseStream(LPSTREAM pStm, REFIID iid, LPVOID* ppv);
 
 typedef HRESULT(STDAPICALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT(STDAPICALLTYPE* LPFNCANUNLOADNOW)(void);

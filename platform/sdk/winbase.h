@@ -3,6 +3,10 @@
 
 #include "windef.h"
 #include "winerror.h"
+#include "handleapi.h"
+#include "minwinbase.h"
+#include "processthreadsapi.h"
+#include "synchapi.h"
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -13,6 +17,11 @@
 #define WAIT_OBJECT_0 0x00000000L
 #define WAIT_TIMEOUT 258L
 #define WAIT_FAILED 0xFFFFFFFF
+#define WAIT_ABANDONED 0x00000080L
+#define MAXIMUM_WAIT_OBJECTS 64
+#define STILL_ACTIVE 259
+#define CREATE_SUSPENDED 0x00000004
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000
 
 EXTERN_C DWORD WINAPI GetLastError(void);
 EXTERN_C void WINAPI SetLastError(DWORD dwErrCode);

@@ -114,4 +114,28 @@ EXTERN_C BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 EXTERN_C LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 EXTERN_C void WINAPI PostQuitMessage(int nExitCode);
 
+// Queue states for MsgWaitForMultipleObjects. NOTE: only posted messages
+// (and WM_QUIT) ever reach a queue here, so only QS_POSTMESSAGE and
+// QS_ALLPOSTMESSAGE can wake a wait; QS_ALLPOSTMESSAGE wakes, like
+// QS_POSTMESSAGE, only for messages posted since the queue was last read.
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_RAWINPUT 0x0400
+#define QS_TOUCH 0x0800
+#define QS_POINTER 0x1000
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY | QS_RAWINPUT | QS_TOUCH | QS_POINTER)
+#define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
+#define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
+
+EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                                DWORD dwMilliseconds, DWORD dwWakeMask);
+
 EXTERN_C int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);

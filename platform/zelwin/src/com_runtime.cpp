@@ -1,8 +1,7 @@
 // The COM runtime for in-process servers: apartments counted per thread,
 // classes found through HKEY_CLASSES_ROOT, and the server libraries that the
 // runtime loaded, kept until CoFreeUnusedLibraries finds them unused.
-// NOTE: there is no marshalling here: every apartment calls objects
-// directly.
+// Marshalling between apartments and the calls into them are apartment*.cpp's.
 
 #include <objbase.h>
 #include <windows.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apartment_internal.h"
 #include "guard.h"
 
 namespace {
@@ -119,6 +119,7 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
     return S_FALSE;
   }
   return NoThrow<HRESULT>(E_OUTOFMEMORY, [&] {
+    zelwin::detail::EnterApartment(multithreaded);
     if (multithreaded) {
       ComRuntime& runtime = TheRuntime();
       std::lock_guard<std::mutex> lock(runtime.guard);
@@ -133,7 +134,9 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
 HRESULT WINAPI CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
 
 void WINAPI CoUninitialize(void) {
-  if (apartmentEntries == 0 || --apartmentEntries > 0 || !apartmentIsMultithreaded) return;
+  if (apartmentEntries == 0 || --apartmentEntries > 0) return;
+  NoThrowVoid(zelwin::detail::LeaveApartment);
+  if (!apartmentIsMultithreaded) return;
   NoThrowVoid([] {
     ComRuntime& runtime = TheRuntime();
     std::lock_guard<std::mutex> lock(runtime.guard);

@@ -10,3 +10,5 @@ EXTERN_C constinit const IID IID_IClassFactory = __mingw_uuidof_s<IClassFactory>
 EXTERN_C constinit const IID IID_IDispatch = __mingw_uuidof_s<IDispatch>::__uuid_inst;
 EXTERN_C constinit const IID IID_IConnectionPoint = __mingw_uuidof_s<IConnectionPoint>::__uuid_inst;
 EXTERN_C constinit const IID IID_IConnectionPointContainer = __mingw_uuidof_s<IConnectionPointContainer>::__uuid_inst;
+EXTERN_C constinit const IID IID_ISequentialStream = __mingw_uuidof_s<ISequentialStream>::__uuid_inst;
+EXTERN_C constinit const IID IID_IStream = __mingw_uuidof_s<IStream>::__uuid_inst;

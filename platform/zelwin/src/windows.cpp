@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "apartment_internal.h"
 #include "guard.h"
 #include "text.h"
+#include "threads.h"
 #include "zelwin/desktop.h"
 
 namespace {
@@ -120,6 +122,7 @@ void ForgetThread(void* state) {
   for (auto it = desktop.threads.begin(); it != desktop.threads.end(); ++it) {
     if (it->second != state) continue;
     const DWORD id = it->first;
+    zelwin::detail::NoteQueueRead(id);
     // A thread's windows die with it, as on Windows; nobody is left to
     // receive their WM_DESTROY.
     std::erase_if(desktop.windows, [&](const auto& entry) { return entry.second.threadId == id; });
@@ -235,6 +238,7 @@ bool PostToThreadLocked(Desktop& desktop, DWORD threadId, HWND hwnd, UINT messag
   if (it == desktop.threads.end()) return false;
   it->second->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {0, 0}});
   it->second->wake.notify_all();
+  zelwin::detail::NoteMessagePosted(threadId);
   return true;
 }
 
@@ -285,6 +289,21 @@ bool ThreadsAttachedLocked(Desktop& desktop, DWORD a, DWORD b) {
 }
 
 }  // namespace
+
+namespace zelwin::detail {
+
+DWORD ReserveThreadId() { return ++lastThreadId; }
+
+void AdoptThreadId(DWORD threadId) { currentThreadId = threadId; }
+
+void ForgetCurrentThreadQueue() {
+  if (!currentThread) return;
+  void* const state = currentThread;
+  pthread_setspecific(ThreadExitKey(), nullptr);  // the thread's end must not forget it again
+  ForgetThread(state);
+}
+
+}  // namespace zelwin::detail
 
 namespace zelwin {
 
@@ -700,6 +719,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     }
     ThreadState& thread = CurrentThreadLocked(desktop);
     while (!RetrieveLocked(thread, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) thread.wake.wait(lock);
+    zelwin::detail::NoteQueueRead(currentThreadId);
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
   });
 }
@@ -712,10 +732,10 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
       SetLastError(lpMsg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    return RetrieveLocked(CurrentThreadLocked(desktop), lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
-                          (wRemoveMsg & PM_REMOVE) != 0)
-               ? TRUE
-               : FALSE;
+    const bool retrieved = RetrieveLocked(CurrentThreadLocked(desktop), lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
+                                          (wRemoveMsg & PM_REMOVE) != 0);
+    zelwin::detail::NoteQueueRead(currentThreadId);
+    return retrieved ? TRUE : FALSE;
   });
 }
 
@@ -728,7 +748,13 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
 
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   return NoThrow<LRESULT>(0, [&]() -> LRESULT {
-    if (!lpMsg || !lpMsg->hwnd) return 0;  // a thread message has no window procedure
+    if (!lpMsg) return 0;
+    // A thread message has no window procedure; the one that carries a call
+    // into the thread's apartment runs it, as Windows runs such a call from
+    // the message it posts to the apartment's hidden window.
+    if (!lpMsg->hwnd) {
+      return lpMsg->message == zelwin::detail::kIncomingCallMessage ? zelwin::detail::DispatchIncomingCall() : 0;
+    }
     return SendToWindow(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
   });
 }
@@ -741,6 +767,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
     thread.quitRequested = true;
     thread.quitCode = nExitCode;
     thread.wake.notify_all();
+    zelwin::detail::NoteMessagePosted(currentThreadId);
   });
 }
 
