@@ -1,14 +1,19 @@
 // The window manager of the process: window classes, the window list, one
-// message queue per thread, the active window of each thread and the
-// foreground window. There is no screen: windows have no geometry and
-// receive only the messages that their own operations send (WM_CREATE,
-// WM_DESTROY, WM_ENABLE, WM_SETTEXT, WM_GETTEXT).
+// message queue per thread, the active and focus window of each thread and
+// the foreground window. There is no screen: a window's rectangle is kept
+// for the code that reads it back, windows have no frame (the client area is
+// the whole rectangle), and windows receive only the messages that their own
+// operations send (WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_ENABLE,
+// WM_SETTEXT, WM_GETTEXT, WM_SHOWWINDOW, WM_SETFOCUS, WM_KILLFOCUS, WM_MOVE,
+// WM_SIZE).
 
 #include <pthread.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +29,7 @@
 #include "guard.h"
 #include "text.h"
 #include "threads.h"
+#include "window_manager.h"
 #include "zelwin/desktop.h"
 
 namespace {
@@ -38,6 +44,7 @@ constexpr DWORD kErrorClassAlreadyExists = 1410;
 constexpr DWORD kErrorClassDoesNotExist = 1411;
 constexpr DWORD kErrorClassHasWindows = 1412;
 constexpr DWORD kErrorInvalidThreadId = 1444;
+constexpr DWORD kErrorInvalidIndex = 1413;
 constexpr UINT kGlobalClassStyle = 0x4000;  // CS_GLOBALCLASS
 
 // The SDK's CREATESTRUCTW, to which WM_CREATE's lParam points.
@@ -68,6 +75,8 @@ struct WindowClass {
   WNDPROC procedure;
   HINSTANCE instance;
   UINT style;
+  int extraBytes;       // cbWndExtra
+  bool system = false;  // a class of the system: dialogs and controls
 };
 
 struct Window {
@@ -79,6 +88,14 @@ struct Window {
   std::wstring text;
   bool enabled;
   bool destroying = false;
+  DWORD exStyle = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR id = 0;  // GWLP_ID: the control id of a child (CreateWindowExW's hMenu)
+  LONG_PTR userData = 0;
+  DWORD helpId = 0;
+  // Relative to the parent's client area for a child, on the screen otherwise.
+  RECT rect{};
+  std::vector<BYTE> extra;  // the class's cbWndExtra bytes
 };
 
 struct ThreadState {
@@ -86,6 +103,7 @@ struct ThreadState {
   bool quitRequested = false;
   int quitCode = 0;
   HWND active = nullptr;
+  HWND focus = nullptr;
   std::condition_variable wake;
 };
 
@@ -248,6 +266,7 @@ void ForgetWindowLocked(Desktop& desktop, HWND hwnd) {
   if (desktop.foreground == hwnd) desktop.foreground = nullptr;
   for (auto& [id, thread] : desktop.threads) {
     if (thread->active == hwnd) thread->active = nullptr;
+    if (thread->focus == hwnd) thread->focus = nullptr;
     std::erase_if(thread->posted, [&](const MSG& message) { return message.hwnd == hwnd; });
   }
 }
@@ -280,6 +299,7 @@ void DestroyTree(HWND hwnd) {
     }
   }
   for (HWND child : children) DestroyTree(child);
+  SendToWindow(hwnd, WM_NCDESTROY, 0, 0);  // the last message a window receives
   std::lock_guard<std::mutex> lock(desktop.guard);
   ForgetWindowLocked(desktop, hwnd);
 }
@@ -311,13 +331,14 @@ void ResetWindowsForTesting() {
   Desktop& desktop = TheDesktop();
   std::lock_guard<std::mutex> lock(desktop.guard);
   desktop.windows.clear();
-  desktop.classes.clear();
+  std::erase_if(desktop.classes, [](const WindowClass& windowClass) { return !windowClass.system; });
   desktop.attachments.clear();
   desktop.foreground = nullptr;
   for (auto& [id, thread] : desktop.threads) {
     thread->posted.clear();
     thread->quitRequested = false;
     thread->active = nullptr;
+    thread->focus = nullptr;
   }
 }
 
@@ -357,8 +378,8 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
       return 0;
     }
     const ATOM atom = desktop.nextAtom++;
-    desktop.classes.push_back(
-        WindowClass{lpWndClass->lpszClassName, atom, lpWndClass->lpfnWndProc, instance, lpWndClass->style});
+    desktop.classes.push_back(WindowClass{lpWndClass->lpszClassName, atom, lpWndClass->lpfnWndProc, instance,
+                                          lpWndClass->style, std::max(lpWndClass->cbWndExtra, 0)});
     return atom;
   });
 }
@@ -412,9 +433,20 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
       }
       hwnd = Handle(desktop.nextHandle);
       desktop.nextHandle += 2;
-      desktop.windows.emplace(
-          Key(hwnd), Window{windowClass->procedure, windowClass->atom, parent, dwStyle, CurrentThreadIdLocked(desktop),
-                            std::wstring(zelwin::detail::ViewOrEmpty(lpWindowName)), (dwStyle & WS_DISABLED) == 0});
+      Window window{windowClass->procedure,
+                    windowClass->atom,
+                    parent,
+                    dwStyle,
+                    CurrentThreadIdLocked(desktop),
+                    std::wstring(zelwin::detail::ViewOrEmpty(lpWindowName)),
+                    (dwStyle & WS_DISABLED) == 0};
+      window.exStyle = dwExStyle;
+      window.instance = instance;
+      if (dwStyle & WS_CHILD) window.id = static_cast<LONG_PTR>(reinterpret_cast<ULONG_PTR>(hMenu));
+      const auto orZero = [](int value) { return value == CW_USEDEFAULT ? 0 : value; };
+      window.rect = RECT{orZero(X), orZero(Y), orZero(X) + orZero(nWidth), orZero(Y) + orZero(nHeight)};
+      window.extra.assign(static_cast<std::size_t>(windowClass->extraBytes), 0);
+      desktop.windows.emplace(Key(hwnd), std::move(window));
     }
     CreateStruct create{
         lpParam,      instance,    hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
@@ -486,6 +518,8 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
       window->enabled = bEnable != FALSE;
     }
     if (wasEnabled != (bEnable != FALSE)) SendToWindow(hWnd, WM_ENABLE, bEnable != FALSE, 0);
+    // A window that is disabled loses the focus, as on Windows.
+    if (!bEnable && GetFocus() == hWnd) SetFocus(nullptr);
     return wasEnabled ? FALSE : TRUE;  // nonzero when the window was disabled before
   });
 }
@@ -665,8 +699,18 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         buffer[length] = L'\0';
         return static_cast<LRESULT>(length);
       }
+      case WM_GETTEXTLENGTH: {
+        Desktop& desktop = TheDesktop();
+        std::lock_guard<std::mutex> lock(desktop.guard);
+        const Window* window = FindWindowLocked(desktop, hWnd);
+        return window ? static_cast<LRESULT>(window->text.size()) : 0;
+      }
       case WM_CLOSE:
         DestroyWindow(hWnd);
+        return 0;
+      case WM_SYSCOMMAND:
+        // NOTE: of the system commands only the close box has an effect here.
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendToWindow(hWnd, WM_CLOSE, 0, 0);
         return 0;
       default:
         return 0;
@@ -768,6 +812,468 @@ void WINAPI PostQuitMessage(int nExitCode) {
     thread.quitCode = nExitCode;
     thread.wake.notify_all();
     zelwin::detail::NoteMessagePosted(currentThreadId);
+  });
+}
+
+}  // extern "C"
+
+namespace {
+
+// The screen position of a window's top left corner. Requires the lock.
+POINT ScreenOriginLocked(Desktop& desktop, const Window& window) {
+  POINT origin{window.rect.left, window.rect.top};
+  for (const Window* child = &window; child->style & WS_CHILD;) {
+    const Window* parent = FindWindowLocked(desktop, child->parent);
+    if (!parent) break;
+    origin.x += parent->rect.left;
+    origin.y += parent->rect.top;
+    child = parent;
+  }
+  return origin;
+}
+
+// The window, or null with the SDK's error. Requires the lock.
+Window* FindOrFailLocked(Desktop& desktop, HWND hwnd) {
+  Window* window = FindWindowLocked(desktop, hwnd);
+  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
+}
+
+bool IsSelfOrDescendantLocked(Desktop& desktop, HWND candidate, HWND ancestor) {
+  for (HWND hwnd = candidate; hwnd;) {
+    if (hwnd == ancestor) return true;
+    const Window* window = FindWindowLocked(desktop, hwnd);
+    if (!window || !(window->style & WS_CHILD)) return false;
+    hwnd = window->parent;
+  }
+  return false;
+}
+
+// The style as GWL_STYLE reads it: WS_DISABLED follows the enabled state.
+DWORD StyleOf(const Window& window) { return (window.style & ~WS_DISABLED) | (window.enabled ? 0 : WS_DISABLED); }
+
+constexpr bool IsWindowLongIndex(int index) {
+  return index == GWL_STYLE || index == GWL_EXSTYLE || index == GWLP_WNDPROC || index == GWLP_HINSTANCE ||
+         index == GWLP_HWNDPARENT || index == GWLP_ID || index == GWLP_USERDATA;
+}
+
+// Reads one value of the window: a GWL_/GWLP_ index, or `width` bytes of the
+// class's extra bytes at a non-negative offset. Requires the lock.
+bool ReadLongLocked(const Window& window, int index, std::size_t width, LONG_PTR& value) {
+  switch (index) {
+    case GWL_STYLE:
+      value = static_cast<LONG>(StyleOf(window));
+      return true;
+    case GWL_EXSTYLE:
+      value = static_cast<LONG>(window.exStyle);
+      return true;
+    case GWLP_WNDPROC:
+      value = reinterpret_cast<LONG_PTR>(window.procedure);
+      return true;
+    case GWLP_HINSTANCE:
+      value = reinterpret_cast<LONG_PTR>(window.instance);
+      return true;
+    case GWLP_HWNDPARENT:
+      value = reinterpret_cast<LONG_PTR>(window.parent);
+      return true;
+    case GWLP_ID:
+      value = window.id;
+      return true;
+    case GWLP_USERDATA:
+      value = window.userData;
+      return true;
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + width > window.extra.size()) return false;
+  if (width == sizeof(LONG)) {
+    LONG small;
+    std::memcpy(&small, window.extra.data() + index, sizeof small);
+    value = small;
+  } else {
+    std::memcpy(&value, window.extra.data() + index, sizeof value);
+  }
+  return true;
+}
+
+// Replaces one value (see ReadLongLocked). Requires the lock.
+void WriteLongLocked(Window& window, int index, std::size_t width, LONG_PTR value) {
+  switch (index) {
+    case GWL_STYLE:
+      window.style = static_cast<DWORD>(value);
+      window.enabled = (window.style & WS_DISABLED) == 0;
+      return;
+    case GWL_EXSTYLE:
+      window.exStyle = static_cast<DWORD>(value);
+      return;
+    case GWLP_WNDPROC:
+      window.procedure = reinterpret_cast<WNDPROC>(value);
+      return;
+    case GWLP_HINSTANCE:
+      window.instance = reinterpret_cast<HINSTANCE>(value);
+      return;
+    case GWLP_HWNDPARENT:
+      if (!(window.style & WS_CHILD)) window.parent = reinterpret_cast<HWND>(value);
+      return;
+    case GWLP_ID:
+      window.id = value;
+      return;
+    case GWLP_USERDATA:
+      window.userData = value;
+      return;
+    default:
+      break;
+  }
+  if (width == sizeof(LONG)) {
+    const auto small = static_cast<LONG>(value);
+    std::memcpy(window.extra.data() + index, &small, sizeof small);
+  } else {
+    std::memcpy(window.extra.data() + index, &value, sizeof value);
+  }
+}
+
+LONG_PTR GetLong(HWND hwnd, int index, std::size_t width) {
+  Desktop& desktop = TheDesktop();
+  std::lock_guard<std::mutex> lock(desktop.guard);
+  const Window* window = FindOrFailLocked(desktop, hwnd);
+  LONG_PTR value = 0;
+  if (window && !ReadLongLocked(*window, index, width, value)) SetLastError(kErrorInvalidIndex);
+  return value;
+}
+
+// NOTE: replacing the style sends no WM_STYLECHANGING / WM_STYLECHANGED.
+LONG_PTR SetLong(HWND hwnd, int index, std::size_t width, LONG_PTR value) {
+  Desktop& desktop = TheDesktop();
+  std::lock_guard<std::mutex> lock(desktop.guard);
+  Window* window = FindOrFailLocked(desktop, hwnd);
+  LONG_PTR previous = 0;
+  if (!window) return 0;
+  if (!ReadLongLocked(*window, index, width, previous)) {
+    SetLastError(kErrorInvalidIndex);
+    return 0;
+  }
+  WriteLongLocked(*window, index, width, value);
+  return previous;
+}
+
+// Siblings share the parent (children) or are all top-level windows; they
+// are ordered by creation, the first created first. NOTE: Windows keeps a
+// z-order that SetWindowPos changes; for a dialog's controls it is the order
+// of creation too, and nothing here reads the order of top-level windows.
+bool AreSiblingsLocked(const Window& a, const Window& b) {
+  const bool child = (a.style & WS_CHILD) != 0;
+  return child == ((b.style & WS_CHILD) != 0) && (!child || a.parent == b.parent);
+}
+
+// Sets WS_VISIBLE; hiding the window that holds the focus (or a parent of
+// it) hands the focus to the hidden window's parent, as Windows does.
+// Answers whether the focus must move, and where. Requires the lock.
+bool SetVisibleLocked(Desktop& desktop, Window& window, HWND hwnd, bool visible, HWND& newFocus) {
+  if (visible) {
+    window.style |= WS_VISIBLE;
+    return false;
+  }
+  window.style &= ~WS_VISIBLE;
+  ThreadState& thread = CurrentThreadLocked(desktop);
+  if (!thread.focus || !IsSelfOrDescendantLocked(desktop, thread.focus, hwnd)) return false;
+  newFocus = (window.style & WS_CHILD) ? window.parent : nullptr;
+  return true;
+}
+
+}  // namespace
+
+namespace zelwin::detail {
+
+void RegisterSystemClass(const wchar_t* name, ATOM atom, WNDPROC procedure, int extraBytes) {
+  Desktop& desktop = TheDesktop();
+  std::lock_guard<std::mutex> lock(desktop.guard);
+  if (atom == 0) atom = desktop.nextAtom++;
+  desktop.classes.push_back(WindowClass{name, atom, procedure, nullptr, kGlobalClassStyle, extraBytes, true});
+}
+
+}  // namespace zelwin::detail
+
+extern "C" {
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    const bool show = nCmdShow != SW_HIDE;
+    Desktop& desktop = TheDesktop();
+    bool wasVisible;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      const Window* window = FindOrFailLocked(desktop, hWnd);
+      if (!window) return FALSE;
+      wasVisible = (window->style & WS_VISIBLE) != 0;
+    }
+    // Sent before the window changes, as Windows does.
+    if (wasVisible != show) SendToWindow(hWnd, WM_SHOWWINDOW, show, 0);
+    HWND newFocus = nullptr;
+    bool moveFocus;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      Window* window = FindWindowLocked(desktop, hWnd);
+      if (!window) return wasVisible ? TRUE : FALSE;  // destroyed by its own handler
+      moveFocus = SetVisibleLocked(desktop, *window, hWnd, show, newFocus);
+      const bool activates = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
+      if (show && activates && !(window->style & WS_CHILD) && window->threadId == CurrentThreadIdLocked(desktop)) {
+        CurrentThreadLocked(desktop).active = hWnd;
+      }
+    }
+    if (moveFocus) SetFocus(newFocus);
+    return wasVisible ? TRUE : FALSE;
+  });
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    for (const Window* window = FindWindowLocked(desktop, hWnd); window;) {
+      if (!(window->style & WS_VISIBLE)) return FALSE;
+      if (!(window->style & WS_CHILD)) return TRUE;
+      window = FindWindowLocked(desktop, window->parent);
+    }
+    return FALSE;
+  });
+}
+
+// Focusing a window activates its top-level window. NOTE: the window must
+// belong to the calling thread (Windows also takes one of an attached
+// thread).
+HWND WINAPI SetFocus(HWND hWnd) {
+  return NoThrow<HWND>(nullptr, [&]() -> HWND {
+    Desktop& desktop = TheDesktop();
+    HWND previous;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      ThreadState& thread = CurrentThreadLocked(desktop);
+      previous = thread.focus;
+      HWND top = nullptr;
+      if (hWnd) {
+        const Window* window = FindOrFailLocked(desktop, hWnd);
+        if (!window) return nullptr;
+        if (window->threadId != currentThreadId) {
+          SetLastError(ERROR_ACCESS_DENIED);
+          return nullptr;
+        }
+        // Neither the window nor a parent of it may be disabled.
+        for (HWND hwnd = hWnd; window;) {
+          if (!window->enabled) return nullptr;
+          if (!(window->style & WS_CHILD)) {
+            top = hwnd;
+            break;
+          }
+          hwnd = window->parent;
+          window = FindWindowLocked(desktop, hwnd);
+        }
+      }
+      if (previous == hWnd) return previous;
+      thread.focus = hWnd;
+      if (top) thread.active = top;
+    }
+    if (previous) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+    if (hWnd) SendToWindow(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+  });
+}
+
+HWND WINAPI GetFocus(void) {
+  return NoThrow<HWND>(nullptr, [] {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    return CurrentThreadLocked(desktop).focus;
+  });
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window || !lpRect) return FALSE;
+    const POINT origin = ScreenOriginLocked(desktop, *window);
+    *lpRect = RECT{origin.x, origin.y, origin.x + window->rect.right - window->rect.left,
+                   origin.y + window->rect.bottom - window->rect.top};
+    return TRUE;
+  });
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window || !lpRect) return FALSE;
+    *lpRect = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    return TRUE;
+  });
+}
+
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
+}
+
+// NOTE: the z-order is not kept (see AreSiblingsLocked), nothing is drawn,
+// and of the messages only WM_MOVE and WM_SIZE are sent.
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+  UNREFERENCED_PARAMETER(hWndInsertAfter);
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    RECT now;
+    bool moved;
+    bool sized;
+    HWND newFocus = nullptr;
+    bool moveFocus = false;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      Window* window = FindOrFailLocked(desktop, hWnd);
+      if (!window) return FALSE;
+      RECT next = window->rect;
+      if (!(uFlags & SWP_NOMOVE)) next = RECT{X, Y, X + next.right - next.left, Y + next.bottom - next.top};
+      if (!(uFlags & SWP_NOSIZE))
+        next = RECT{next.left, next.top, next.left + std::max(cx, 0), next.top + std::max(cy, 0)};
+      moved = next.left != window->rect.left || next.top != window->rect.top;
+      sized = next.right - next.left != window->rect.right - window->rect.left ||
+              next.bottom - next.top != window->rect.bottom - window->rect.top;
+      window->rect = now = next;
+      // Unlike ShowWindow, SetWindowPos sends no WM_SHOWWINDOW.
+      if (uFlags & SWP_SHOWWINDOW) moveFocus = SetVisibleLocked(desktop, *window, hWnd, true, newFocus);
+      if (uFlags & SWP_HIDEWINDOW) moveFocus = SetVisibleLocked(desktop, *window, hWnd, false, newFocus);
+    }
+    if (moved) SendToWindow(hWnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+    if (sized) SendToWindow(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(now.right - now.left, now.bottom - now.top));
+    if (moveFocus) SetFocus(newFocus);
+    return TRUE;
+  });
+}
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window || !lpPoint) return FALSE;
+    const POINT origin = ScreenOriginLocked(desktop, *window);
+    lpPoint->x -= origin.x;
+    lpPoint->y -= origin.y;
+    return TRUE;
+  });
+}
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window || !lpPoint) return FALSE;
+    const POINT origin = ScreenOriginLocked(desktop, *window);
+    lpPoint->x += origin.x;
+    lpPoint->y += origin.y;
+    return TRUE;
+  });
+}
+
+LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) {
+  return NoThrow<LONG>(0, [&] { return static_cast<LONG>(GetLong(hWnd, nIndex, sizeof(LONG))); });
+}
+
+LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
+  return NoThrow<LONG>(0, [&] { return static_cast<LONG>(SetLong(hWnd, nIndex, sizeof(LONG), dwNewLong)); });
+}
+
+LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
+  return NoThrow<LONG_PTR>(0, [&] { return GetLong(hWnd, nIndex, sizeof(LONG_PTR)); });
+}
+
+LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+  return NoThrow<LONG_PTR>(0, [&] { return SetLong(hWnd, nIndex, sizeof(LONG_PTR), dwNewLong); });
+}
+
+LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return NoThrow<LRESULT>(0, [&]() -> LRESULT { return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0; });
+}
+
+int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
+  return NoThrow<int>(0, [&]() -> int {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window || !lpClassName || nMaxCount <= 0) return 0;
+    const auto windowClass = std::find_if(desktop.classes.begin(), desktop.classes.end(),
+                                          [&](const WindowClass& c) { return c.atom == window->classAtom; });
+    const std::wstring name = windowClass != desktop.classes.end() ? windowClass->name : std::wstring();
+    const int length = std::min<int>(static_cast<int>(name.size()), nMaxCount - 1);
+    std::copy_n(name.data(), length, lpClassName);
+    lpClassName[length] = L'\0';
+    return length;
+  });
+}
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  return NoThrow<HWND>(nullptr, [&]() -> HWND {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window) return nullptr;
+    const auto firstWhere = [&](auto begin, auto end, auto&& wanted) -> HWND {
+      const auto found = std::find_if(begin, end, [&](const auto& entry) { return wanted(entry.second); });
+      return found == end ? nullptr : Handle(found->first);
+    };
+    const auto sibling = [&](const Window& other) { return AreSiblingsLocked(*window, other); };
+    const auto self = desktop.windows.find(Key(hWnd));
+    switch (uCmd) {
+      case GW_CHILD:
+        return firstWhere(desktop.windows.begin(), desktop.windows.end(),
+                          [&](const Window& other) { return (other.style & WS_CHILD) && other.parent == hWnd; });
+      case GW_OWNER:
+        return (window->style & WS_CHILD) ? nullptr : window->parent;
+      case GW_HWNDFIRST:
+        return firstWhere(desktop.windows.begin(), desktop.windows.end(), sibling);
+      case GW_HWNDLAST:
+        return firstWhere(desktop.windows.rbegin(), desktop.windows.rend(), sibling);
+      case GW_HWNDNEXT:
+        return firstWhere(std::next(self), desktop.windows.end(), sibling);
+      case GW_HWNDPREV:
+        return firstWhere(std::make_reverse_iterator(self), desktop.windows.rend(), sibling);
+      default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+  });
+}
+
+int WINAPI GetWindowTextLengthW(HWND hWnd) {
+  return NoThrow<int>(0, [&]() -> int {
+    Desktop& desktop = TheDesktop();
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      const Window* window = FindOrFailLocked(desktop, hWnd);
+      if (!window) return 0;
+      if (window->threadId != CurrentThreadIdLocked(desktop)) return static_cast<int>(window->text.size());
+    }
+    return static_cast<int>(SendToWindow(hWnd, WM_GETTEXTLENGTH, 0, 0));
+  });
+}
+
+BOOL WINAPI SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    Window* window = FindOrFailLocked(desktop, hWnd);
+    if (!window) return FALSE;
+    window->helpId = dwContextHelpId;
+    return TRUE;
+  });
+}
+
+DWORD WINAPI GetWindowContextHelpId(HWND hWnd) {
+  return NoThrow<DWORD>(0, [&]() -> DWORD {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindOrFailLocked(desktop, hWnd);
+    return window ? window->helpId : 0;
   });
 }
 
