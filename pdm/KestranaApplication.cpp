@@ -64,6 +64,54 @@ BOOL CKestranaApplication::IsJobServerRunning() {
   return !answer.IsEmpty() && pdmanswer::ReadNumber(answer) == 1;
 }
 
+// Until they are built, the settings' getters answer what an empty answer
+// gives.
+BOOL CKestranaApplication::GetShowLODDialog() { return ZELD_PENDING("CKestranaApplication::GetShowLODDialog", TRUE); }
+
+int CKestranaApplication::GetMsgForReservation() {
+  return ZELD_PENDING("CKestranaApplication::GetMsgForReservation", 1);
+}
+
+BOOL CKestranaApplication::GetRespondMsgForReservation() {
+  return ZELD_PENDING("CKestranaApplication::GetRespondMsgForReservation", TRUE);
+}
+
+int CKestranaApplication::GetPromptPropUpdateMode() {
+  return ZELD_PENDING("CKestranaApplication::GetPromptPropUpdateMode", 1);
+}
+
+BOOL CKestranaApplication::GetRespondPromptPropUpdate() {
+  return ZELD_PENDING("CKestranaApplication::GetRespondPromptPropUpdate", TRUE);
+}
+
+BOOL CKestranaApplication::GetMsgForNoPermission() {
+  return ZELD_PENDING("CKestranaApplication::GetMsgForNoPermission", TRUE);
+}
+
+BOOL CKestranaApplication::GetMsgForNoPermissionResponse() {
+  return ZELD_PENDING("CKestranaApplication::GetMsgForNoPermissionResponse", FALSE);
+}
+
+int CKestranaApplication::GetTransferComponentsMode() {
+  return ZELD_PENDING("CKestranaApplication::GetTransferComponentsMode", 1);
+}
+
+void CKestranaApplication::SetMsgForReservation(int) {
+  ZELD_PENDING_VOID("CKestranaApplication::SetMsgForReservation");
+}
+
+void CKestranaApplication::SetRespondMsgForReservation(int) {
+  ZELD_PENDING_VOID("CKestranaApplication::SetRespondMsgForReservation");
+}
+
+void CKestranaApplication::SetPromptPropUpdateMode(int) {
+  ZELD_PENDING_VOID("CKestranaApplication::SetPromptPropUpdateMode");
+}
+
+void CKestranaApplication::SetRespondPromptPropUpdate(int) {
+  ZELD_PENDING_VOID("CKestranaApplication::SetRespondPromptPropUpdate");
+}
+
 CString CKestranaApplication::GetDocumentValue(const CString& key, const CString& expression) {
   return AskValue(kDocumentValue, key, expression);
 }

@@ -42,6 +42,21 @@ class CKestranaApplication {
   // Whether the PDM's job server runs, so that nobody answers boxes.
   BOOL IsJobServerRunning();
 
+  // The settings' configuration values, each with its default and range, and
+  // the write-back of four of them through "___WriteConfiguration".
+  BOOL GetShowLODDialog();
+  int GetMsgForReservation();
+  BOOL GetRespondMsgForReservation();
+  int GetPromptPropUpdateMode();
+  BOOL GetRespondPromptPropUpdate();
+  BOOL GetMsgForNoPermission();
+  BOOL GetMsgForNoPermissionResponse();
+  int GetTransferComponentsMode();
+  void SetMsgForReservation(int value);
+  void SetRespondMsgForReservation(int value);
+  void SetPromptPropUpdateMode(int value);
+  void SetRespondPromptPropUpdate(int value);
+
   // The expression evaluated for one document or part: "" for a text that
   // is no key (nothing is sent) and when the document has no such value.
   CString GetDocumentValue(const CString& key, const CString& expression);
