@@ -133,9 +133,14 @@ ClientCore::HeldSlot* ClientCore::NewestUnreleasedLocked() const {
   return it == held_.rend() ? nullptr : *it;
 }
 
-std::optional<TranscriptEntry> ClientCore::WaitForHeldRequest(std::chrono::milliseconds timeout) {
+std::size_t ClientCore::UnreleasedLocked() const {
+  return static_cast<std::size_t>(
+      std::count_if(held_.begin(), held_.end(), [](const HeldSlot* slot) { return !slot->released; }));
+}
+
+std::optional<TranscriptEntry> ClientCore::WaitForHeldRequest(std::chrono::milliseconds timeout, std::size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!heldChanged_.wait_for(lock, timeout, [&] { return NewestUnreleasedLocked() != nullptr; })) {
+  if (!heldChanged_.wait_for(lock, timeout, [&] { return count > 0 && UnreleasedLocked() >= count; })) {
     return std::nullopt;
   }
   const TranscriptEntry* entry = EntryLocked(NewestUnreleasedLocked()->sequence);
@@ -159,8 +164,7 @@ bool ClientCore::ReleaseHeldRequest(std::optional<Reply> reply) {
 
 std::size_t ClientCore::HeldRequestCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<std::size_t>(
-      std::count_if(held_.begin(), held_.end(), [](const HeldSlot* slot) { return !slot->released; }));
+  return UnreleasedLocked();
 }
 
 void ClientCore::ReleaseAllHeldRequests(const Reply& reply) {

@@ -64,8 +64,9 @@ class ClientCore {
   void HoldRequestsMatching(RequestMatcher matcher);
   // New requests are no longer held; those held stay until released.
   void StopHolding();
-  // Waits at most `timeout` for a held request not yet released; the newest.
-  std::optional<TranscriptEntry> WaitForHeldRequest(std::chrono::milliseconds timeout);
+  // Waits at most `timeout` until `count` requests are held at once (not yet
+  // released); answers the newest of them.
+  std::optional<TranscriptEntry> WaitForHeldRequest(std::chrono::milliseconds timeout, std::size_t count = 1);
   // Releases the newest held request: with `reply`, or answered as if it had
   // not been held. False when none is held.
   bool ReleaseHeldRequest(std::optional<Reply> reply = std::nullopt);
@@ -89,6 +90,7 @@ class ClientCore {
   TranscriptEntry* EntryLocked(std::size_t sequence);
   Reply CompleteLocked(std::size_t sequence, Reply reply, AnsweredBy by, std::vector<std::wstring> unknownForms);
   HeldSlot* NewestUnreleasedLocked() const;
+  std::size_t UnreleasedLocked() const;
 
   mutable std::mutex mutex_;
   std::condition_variable heldChanged_;

@@ -2,6 +2,8 @@
 // the result taken over and freed.
 #pragma once
 
+#include <windows.h>
+
 #include <oleauto.h>
 
 #include <memory>
