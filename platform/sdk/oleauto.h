@@ -47,3 +47,10 @@ EXTERN_C HRESULT WINAPI SafeArrayUnaccessData(SAFEARRAY* psa);
 // Type-library registration. NOTE: the Linux build has no binary type
 // libraries: modules register their type library through the ATL subset,
 // which writes the same registry keys from the module's own tables.
+//
+// Loading a registered library: the highest registered minor version of
+// the major version asked for, at least the minor version asked for;
+// TYPE_E_LIBNOTREGISTERED when there is none.
+// NOTE: the Linux build answers from the descriptions that a process
+// registered with libzelwin (zelwin/type_library.h), not from the registry.
+EXTERN_C HRESULT WINAPI LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib);
