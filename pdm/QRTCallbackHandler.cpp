@@ -2,7 +2,7 @@
 
 #include "core/AddInCore.h"
 #include "core/MsgHandler.h"
-#include "zel/pending.h"
+#include "pdm/ModalPrepWorker.h"
 #include "zel/result.h"
 
 namespace {
@@ -95,9 +95,28 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   Log(L"Utex result: %s", static_cast<const wchar_t*>(text));
 }
 
-void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString&) {
+void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
   result.Empty();
-  ZELD_PENDING_VOID("QRTCallbackHandler::PrepWithModalDialog");
+  if (expr.IsEmpty() || !m_pCallback) return;
+  if (CheckConnection(1, 1, 1) < 0) return;
+  const CComPtr<IQRTCallback> callback = m_pCallback;
+  if (!callback) return;
+  ModalPrepWorker worker;
+  const HRESULT started = worker.Start(callback, expr);
+  if (FAILED(started)) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                             L"PrepWithModalDialog: no worker thread for %s (hr = %X)",
+                                             static_cast<const wchar_t*>(expr), static_cast<unsigned>(started));
+    return;
+  }
+  Log(L"PrepWithModalDialog: %s", static_cast<const wchar_t*>(expr));
+  CString answer;
+  if (FAILED(worker.WaitWithMessages(answer))) {
+    Log(L"PrepWithModalDialog failed");
+    return;
+  }
+  result = answer;
+  Log(L"PrepWithModalDialog result: %s", static_cast<const wchar_t*>(result));
 }
 
 HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
