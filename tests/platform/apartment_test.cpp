@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "apartment_support.h"
 
 namespace {
@@ -19,6 +21,9 @@ using apartment_support::WaitDispatching;
 
 constexpr LONG kValue = 42;
 
+// An interface that nobody registered a proxy for, which the object has.
+constexpr IID kUnregisteredIid = {0x6A1E4C1D, 0x5B0F, 0x4C8E, {0x9D, 0x3A, 0x2F, 0x17, 0xB0, 0xC4, 0xE9, 0x10}};
+
 // An automation object whose value property (DISPID_VALUE) is a VT_I4 and
 // that notes the thread of each call. Its references are counted without a
 // lock: a proxy touches them only in the object's apartment.
@@ -30,7 +35,9 @@ class ThreadNotingDispatch : public IDispatch {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, kUnregisteredIid)) {
+      return E_NOINTERFACE;
+    }
     *ppv = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
@@ -198,6 +205,105 @@ TEST_F(ApartmentTest, AnApartmentThatPumpsMessagesAnswersCalls) {
   proxy->Release();
   home.Stop();
   EXPECT_EQ(remote.references(), 1u);
+}
+
+TEST_F(ApartmentTest, AnInterfaceWithoutProxyCannotBeMarshalled) {
+  IStream* stream = reinterpret_cast<IStream*>(1);
+  EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(kUnregisteredIid, &object_, &stream), E_NOINTERFACE);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(object_.references(), 1u);
+}
+
+TEST_F(ApartmentTest, AThreadOutsideEveryApartmentCannotUnmarshal) {
+  IStream* stream = Marshal(&object_);
+  ASSERT_NE(stream, nullptr);
+  HRESULT unmarshalled = S_OK;
+  IDispatch* proxy = nullptr;
+  std::thread([&] {
+    unmarshalled = CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy));
+  }).join();
+  EXPECT_EQ(unmarshalled, CO_E_NOTINITIALIZED);
+  EXPECT_EQ(proxy, nullptr);
+}
+
+// The proxy belongs to the apartment that unmarshalled it (which stays
+// alive, blocked, meanwhile): no other thread may call through it, not even
+// the object's own.
+TEST_F(ApartmentTest, AProxyWorksOnlyInTheApartmentThatReceivedIt) {
+  IStream* stream = Marshal(&object_);
+  ASSERT_NE(stream, nullptr);
+  IDispatch* proxy = nullptr;
+  HANDLE received = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE finish = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE owner = StartThread([&]() -> DWORD {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy));
+    SetEvent(received);
+    WaitForSingleObject(finish, kPatience);
+    if (proxy) proxy->Release();
+    CoUninitialize();
+    return 0;
+  });
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(WaitDispatching(received), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_NE(proxy, nullptr);
+
+  HRESULT fromAnotherApartment = S_OK;
+  EXPECT_EQ(RunInNewApartment([&] {
+              ReadValue(proxy, fromAnotherApartment);
+              return S_OK;
+            }),
+            S_OK);
+  HRESULT fromNoApartment = S_OK;
+  std::thread([&] { ReadValue(proxy, fromNoApartment); }).join();
+  HRESULT fromTheObjectsApartment = S_OK;
+  ReadValue(proxy, fromTheObjectsApartment);
+  EXPECT_EQ(fromAnotherApartment, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(fromNoApartment, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(fromTheObjectsApartment, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(object_.invokedOn(), 0u);
+
+  SetEvent(finish);
+  EXPECT_EQ(WaitDispatching(owner), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(object_.references(), 1u);
+  CloseHandle(owner);
+  CloseHandle(received);
+  CloseHandle(finish);
+}
+
+TEST_F(ApartmentTest, AProxyOfAnApartmentThatEndedIsNotConnected) {
+  IStream* stream = Marshal(&object_);
+  ASSERT_NE(stream, nullptr);
+  IDispatch* proxy = nullptr;
+  ASSERT_EQ(RunInNewApartment([&] {
+              return CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy));
+            }),
+            S_OK);
+  ASSERT_NE(proxy, nullptr);
+  HRESULT invoked = S_OK;
+  ReadValue(proxy, invoked);
+  EXPECT_EQ(invoked, CO_E_OBJNOTCONNECTED);
+  proxy->Release();
+}
+
+TEST_F(ApartmentTest, TheEndOfTheObjectsApartmentDisconnectsItsProxies) {
+  PumpingApartment home;
+  ASSERT_TRUE(home.started());
+  ThreadNotingDispatch remote;
+  IStream* stream = nullptr;
+  ASSERT_TRUE(home.Run([&] { CoMarshalInterThreadInterfaceInStream(IID_IDispatch, &remote, &stream); }));
+  ASSERT_NE(stream, nullptr);
+  IDispatch* proxy = nullptr;
+  ASSERT_EQ(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy)), S_OK);
+  HRESULT invoked = E_FAIL;
+  EXPECT_EQ(ReadValue(proxy, invoked), kValue);
+  home.Stop();
+  EXPECT_EQ(remote.references(), 1u);  // the apartment's end released what it held for the proxy
+  // The failure differs between runtimes (Wine: RPC_S_UNKNOWN_IF); the Linux
+  // stand-in's, RPC_E_DISCONNECTED, is checked among its own cases.
+  EXPECT_EQ(ReadValue(proxy, invoked), -1);
+  EXPECT_TRUE(FAILED(invoked)) << std::hex << invoked;
+  proxy->Release();
 }
 
 }  // namespace

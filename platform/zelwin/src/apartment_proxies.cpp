@@ -75,7 +75,7 @@ zelwin::ProxyFactory FactoryOf(REFIID iid) {
 IUnknown* Key(const IUnknown* proxy) { return const_cast<IUnknown*>(proxy); }
 
 // The object behind a proxy as the calling thread may use it: the proxy works
-// only in the apartment that received it.
+// only in the apartment that received it, and only while that lasts.
 struct Target {
   ApartmentPtr apartment;
   IUnknown* object;
@@ -87,7 +87,7 @@ HRESULT TargetOf(const IUnknown* proxy, Target& target) {
   std::lock_guard<std::mutex> lock(proxies.guard);
   const auto it = proxies.live.find(Key(proxy));
   if (it == proxies.live.end()) return CO_E_OBJNOTCONNECTED;  // not one of the runtime's proxies
-  if (!own) return CO_E_NOTINITIALIZED;
+  if (zelwin::detail::HasEnded(*it->second.client)) return CO_E_OBJNOTCONNECTED;
   if (it->second.client != own) return RPC_E_WRONG_THREAD;
   target = Target{it->second.reference.apartment, it->second.reference.object};
   return S_OK;
@@ -169,9 +169,16 @@ HRESULT Marshal(IUnknown* object, REFIID iid, ExportedReference& reference) {
 HRESULT Unmarshal(ExportedReference& reference, REFIID iid, void** ppv) {
   *ppv = nullptr;
   const ApartmentPtr own = CurrentApartment();
-  if (!own || HasEnded(*reference.apartment)) {
-    GiveBack(reference);
-    return own ? RPC_E_DISCONNECTED : CO_E_NOTINITIALIZED;
+  if (!own) {
+    // The reference stays with the object's apartment until that ends, as
+    // on Windows: giving it back would call an apartment that may not be
+    // dispatching messages now.
+    reference = ExportedReference{};
+    return CO_E_NOTINITIALIZED;
+  }
+  if (HasEnded(*reference.apartment)) {
+    reference = ExportedReference{};  // released at that end
+    return RPC_E_DISCONNECTED;
   }
   if (reference.apartment == own) {
     const HRESULT found = reference.object->QueryInterface(iid, ppv);

@@ -17,8 +17,9 @@ namespace {
 using zelwin::detail::ExportedReference;
 using zelwin::detail::NoThrow;
 
-// A stream released without being unmarshalled gives its reference back.
-// NOTE: Windows keeps that reference until the object's apartment ends.
+// A stream released without being unmarshalled leaves its reference with
+// the object's apartment until that ends, as Windows keeps the marshalled
+// data of a stream that nobody read.
 class MarshalStream final : public IStream {
  public:
   explicit MarshalStream(ExportedReference reference) : reference_(std::move(reference)) {}
@@ -41,10 +42,7 @@ class MarshalStream final : public IStream {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --references_;
-    if (left == 0) {
-      zelwin::detail::NoThrowVoid([&] { zelwin::detail::GiveBack(reference_); });
-      delete this;
-    }
+    if (left == 0) delete this;
     return left;
   }
 

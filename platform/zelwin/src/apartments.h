@@ -49,6 +49,7 @@ struct ExportedReference {
 HRESULT Export(const ApartmentPtr& apartment, IUnknown* source, REFIID iid, ExportedReference& reference);
 // Gives the reference back in its apartment and empties it; nothing is left
 // to give back when that apartment has ended (its end gave back everything).
+// A reference that is dropped instead stays with its apartment until the end.
 void GiveBack(ExportedReference& reference);
 
 // The two halves of CoMarshalInterThreadInterfaceInStream and

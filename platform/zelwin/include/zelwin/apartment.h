@@ -44,9 +44,9 @@ HRESULT CallInApartment(DWORD apartmentThreadId, const std::function<HRESULT()>&
 
 namespace detail {
 
-// For ApartmentProxy only. Each answers CO_E_NOTINITIALIZED on a thread
-// outside any apartment and RPC_E_WRONG_THREAD in an apartment other than
-// the one that received the proxy, as Windows' proxies do.
+// For ApartmentProxy only. Each answers RPC_E_WRONG_THREAD outside the
+// apartment that received the proxy and CO_E_OBJNOTCONNECTED once that
+// apartment has ended, as Windows' proxies do.
 // Runs `call` in the apartment of the proxy's object (see CallInApartment).
 HRESULT CallThroughProxy(const IUnknown* proxy, const std::function<HRESULT()>& call);
 // QueryInterface for an interface that the proxy does not have itself:
