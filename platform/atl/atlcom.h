@@ -1,6 +1,7 @@
 // The project's ATL subset, object part: object roots and COM maps, the
 // object wrappers (CComObject and its kin), creators and the class factory,
-// CComCoClass, IDispatchImpl and the event sinks (IDispEventSimpleImpl).
+// CComCoClass, IDispatchImpl and the event sinks (IDispEventSimpleImpl,
+// IDispEventImpl).
 // Deviations from ATL are marked "NOTE:".
 #pragma once
 
@@ -577,6 +578,30 @@ struct SinkHandler<T, R (C::*)(P...)> {
   }
 };
 
+// A function outside the class, without parameters, serves an event
+// whatever its arguments and reads none of them.
+// NOTE: ATL calls every handler through DispCallFunc, which passes the
+// described arguments to a handler that may declare none; here such a
+// handler is this kind of function.
+template <class T>
+struct SinkHandler<T, HRESULT (*)()> {
+  template <auto Fn>
+  static HRESULT Invoke(T*, DISPPARAMS&, const _ATL_FUNC_INFO&, UINT*) {
+    return Fn();
+  }
+};
+
+// The argument types of event dispidMember of interface iid, as the type
+// library libid (version major.minor) describes them: a pointer parameter
+// is VT_BYREF | the type it points at, an interface parameter VT_DISPATCH
+// (dispatch and dual interfaces) or VT_UNKNOWN, an alias its type, an
+// enumeration VT_I4, a SAFEARRAY VT_ARRAY | its element type.
+// TYPE_E_LIBNOTREGISTERED, TYPE_E_ELEMENTNOTFOUND (interface),
+// DISP_E_MEMBERNOTFOUND (event) or DISP_E_BADVARTYPE (a type without a
+// VARIANT form) when it cannot be had.
+HRESULT FuncInfoFromTypeLibrary(REFGUID libid, WORD major, WORD minor, LCID lcid, REFIID iid, DISPID dispidMember,
+                                _ATL_FUNC_INFO& info);
+
 template <class T, auto Fn>
 HRESULT InvokeSinkHandler(T* pT, DISPPARAMS& params, const _ATL_FUNC_INFO& info, UINT* argErr) {
   return SinkHandler<T, decltype(Fn)>::template Invoke<Fn>(pT, params, info, argErr);
@@ -722,6 +747,26 @@ class ATL_NO_VTABLE IDispEventSimpleImpl : public _IDispEvent {
   EventDispatch m_eventDispatch;
 };
 
+// An event part whose map entries give no descriptions: the arguments of
+// each event are converted as the source's type library (*plibid, version
+// wMajor.wMinor) describes the event, read when the event arrives, so that
+// a library registered after the sink was made is found as well. An event
+// that the library does not describe is answered S_OK and does nothing.
+// NOTE: ATL caches the interface's type information for the module's life.
+template <UINT nID, class T, const IID* pdiid, const GUID* plibid, WORD wMajor = 1, WORD wMinor = 0>
+class ATL_NO_VTABLE IDispEventImpl : public IDispEventSimpleImpl<nID, T, pdiid> {
+ public:
+  IDispEventImpl() : m_libid(*plibid), m_wMajorVerNum(wMajor), m_wMinorVerNum(wMinor) {}
+
+  HRESULT GetFuncInfoFromId(const IID& iid, DISPID dispidMember, LCID lcid, _ATL_FUNC_INFO& info) override {
+    return detail::FuncInfoFromTypeLibrary(m_libid, m_wMajorVerNum, m_wMinorVerNum, lcid, iid, dispidMember, info);
+  }
+
+  GUID m_libid;         // the library that describes the event arguments
+  WORD m_wMajorVerNum;  // and its version
+  WORD m_wMinorVerNum;
+};
+
 }  // namespace ATL
 
 // The sink map of class T: which handler serves which event.
@@ -734,6 +779,10 @@ class ATL_NO_VTABLE IDispEventSimpleImpl : public _IDispEvent {
 // (&T::Handler), whose arguments info (an _ATL_FUNC_INFO*) describes.
 #define SINK_ENTRY_INFO(id, iid, dispid, fn, info) \
   {id, &(iid), dispid, &ATL::detail::InvokeSinkHandler<_atl_event_classtype, fn>, info},
+// The same, described by the type library of an IDispEventImpl part; fn
+// may also be a function outside the class without parameters, which
+// reads no argument.
+#define SINK_ENTRY_EX(id, iid, dispid, fn) SINK_ENTRY_INFO(id, iid, dispid, fn, NULL)
 #define END_SINK_MAP()       \
   { 0, NULL, 0, NULL, NULL } \
   }                          \
