@@ -47,7 +47,8 @@ namespace detail {
 // For ApartmentProxy only. Each answers RPC_E_WRONG_THREAD outside the
 // apartment that received the proxy and CO_E_OBJNOTCONNECTED once that
 // apartment has ended, as Windows' proxies do.
-// Runs `call` in the apartment of the proxy's object (see CallInApartment).
+// Runs `call` in the apartment of the proxy's object (see CallInApartment;
+// RPC_E_DISCONNECTED once that apartment has ended).
 HRESULT CallThroughProxy(const IUnknown* proxy, const std::function<HRESULT()>& call);
 // QueryInterface for an interface that the proxy does not have itself:
 // asked of the object in its apartment, answered with a proxy for it.
