@@ -3,8 +3,9 @@
 # Each folder holds the XML report of every test program (GTEST_OUTPUT=xml:<dir>/).
 # The programs that both builds have must list the same test names, and each
 # test must pass on both, or be skipped on one of them with its reason, which
-# is printed. Programs that only one build has (tests of the Linux stand-in,
-# of the Windows resources) are named and not compared.
+# is printed. Programs that only one build has, and tests whose source lies
+# in a folder named linux/ or windows/ (tests of the Linux stand-in's own
+# API, of the Windows resources), are counted and not compared.
 cmake_minimum_required(VERSION 3.25)
 
 # Reads <file> into <prefix>_names (<program>/<suite>.<test>) and, for each
@@ -26,11 +27,16 @@ function(zel_read_results file prefix)
   string(REGEX REPLACE "[][]" "|" xml "${xml}")
   string(REGEX MATCHALL "<testcase [^>]*>[ \n]*(<(skipped|failure) message=\"[^\"]*\")?" cases "${xml}")
   set(names "")
+  set(own "")
   foreach(case ${cases})
     string(REGEX MATCH " name=\"([^\"]*)\"" _ "${case}")
     set(name "${CMAKE_MATCH_1}")
     string(REGEX MATCH " classname=\"([^\"]*)\"" _ "${case}")
     set(id "${program}/${CMAKE_MATCH_1}.${name}")
+    if(case MATCHES " file=\"[^\"]*/tests/([^\"]*/)?(linux|windows)/[^\"/]*\"")
+      list(APPEND own "${id}")
+      continue()
+    endif()
     list(APPEND names "${id}")
     if(case MATCHES "<failure")
       set(${prefix}_outcome_${id} failed PARENT_SCOPE)
@@ -44,6 +50,7 @@ function(zel_read_results file prefix)
     endif()
   endforeach()
   set(${prefix}_names ${${prefix}_names} ${names} PARENT_SCOPE)
+  set(${prefix}_own ${${prefix}_own} ${own} PARENT_SCOPE)
 endfunction()
 
 get_filename_component(LINUX_RESULTS "${LINUX_RESULTS}" ABSOLUTE)
@@ -52,6 +59,8 @@ file(GLOB linux_files RELATIVE "${LINUX_RESULTS}" "${LINUX_RESULTS}/*.xml")
 file(GLOB windows_files RELATIVE "${WINDOWS_RESULTS}" "${WINDOWS_RESULTS}/*.xml")
 set(linux_names "")
 set(windows_names "")
+set(linux_own "")
+set(windows_own "")
 foreach(file ${linux_files})
   if(file IN_LIST windows_files)
     zel_read_results("${LINUX_RESULTS}/${file}" linux)
@@ -94,7 +103,10 @@ foreach(id ${windows_names})
   endif()
 endforeach()
 list(LENGTH linux_names total)
-message(STATUS "${passed} of ${total} tests passed on both builds")
+list(LENGTH linux_own linux_only)
+list(LENGTH windows_own windows_only)
+message(STATUS "${passed} of ${total} tests passed on both builds; ${linux_only} Linux-only and ${windows_only} "
+               "Windows-only tests in the programs of both")
 if(errors)
   message(FATAL_ERROR "the two builds' test results differ:\n${errors}")
 endif()

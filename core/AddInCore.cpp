@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/HostAppHelper.h"
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
+#include "core/MsgHandler.h"
 #include "core/ProductTexts.h"
 #include "core/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
@@ -19,6 +21,9 @@ constexpr int kUpdateBitsKeptWithoutAll = 1 | 2 | 8;
 constexpr wchar_t kOwnModuleName[] = L"ZELDAddIn_Crv15_x64.DLL";
 constexpr wchar_t kDefaultModuleVersion[] = L"1.0.0.0";
 constexpr wchar_t kDWFLibraryName[] = L"KSTDWFLibrary15.dll";
+// The PDM message of each text slot, in slot order.
+constexpr int kTextSlotMessages[CAddInCore::kTextSlots] = {203, 201, 202, 230, 231, 232, 541, 542, 543, 548};
+constexpr wchar_t kAlwaysLoggedAddIn[] = L"Docfacet";
 }  // namespace
 
 CAddInCore* CAddInCore::GetInstance() {
@@ -39,7 +44,48 @@ CAddInCore::CAddInCore() {
 
 CAddInCore::~CAddInCore() = default;
 
-void CAddInCore::Initialize() { ZELD_PENDING_VOID("CAddInCore::Initialize"); }
+void CAddInCore::Initialize() {
+  if (m_bInitialized == 1) return;
+  CMsgHandler::TheMsgHandler()->Init(theHostAppHelper.GetMainWindow());
+  if (m_pServer) {
+    // Each installer stops at its own first failure; the add-in then runs
+    // with what was installed.
+    IGNORE_RESULT(m_pServer->InstallEventSinks());
+    IGNORE_RESULT(m_pServer->InstallCommands());
+    m_bInitialized = 1;
+  }
+  for (int slot = 0; slot < kTextSlots; ++slot) LoadStringSlot(slot, kTextSlotMessages[slot]);
+  if (!m_pServer || GetApplication() == nullptr) return;
+  LogHostAddIns(GetApplication());
+}
+
+void CAddInCore::LogHostAddIns(IDispatch* application) {
+  CComPtr<IDispatch> addIns;
+  LONG count = 0;
+  if (FAILED(hostcall::GetObject(application, hostid::kApplicationAddIns, addIns)) || !addIns ||
+      FAILED(hostcall::GetLong(addIns, hostid::kCollectionCount, count))) {
+    return;
+  }
+  CMsgHandler* log = CMsgHandler::TheMsgHandler();
+  for (LONG index = 1; index <= count; ++index) {
+    CComVariant item;
+    CComBSTR name;
+    VARIANT_BOOL activated = VARIANT_FALSE;
+    if (FAILED(hostcall::Invoke(addIns, hostid::kCollectionItem, DISPATCH_PROPERTYGET, {CComVariant(index)}, &item)) ||
+        FAILED(item.ChangeType(VT_DISPATCH)) || item.pdispVal == nullptr ||
+        FAILED(hostcall::GetString(item.pdispVal, hostid::kAddInDisplayName, name)) ||
+        FAILED(hostcall::GetBool(item.pdispVal, hostid::kAddInActivated, activated))) {
+      continue;
+    }
+    CString line;
+    line.Format(L"Add-In: '%s' %s", static_cast<const wchar_t*>(CString(name.m_str)),
+                activated == VARIANT_TRUE ? L"(Activated)" : L"(Deactivated)");
+    // The administrators look for this add-in in every log: type 0 is
+    // written whatever the level.
+    const int type = line.Find(kAlwaysLoggedAddIn) >= 0 ? CMsgHandler::kError : CMsgHandler::kInfo;
+    log->LogMessage(type, L"%s", static_cast<const wchar_t*>(line));
+  }
+}
 
 CZELDAddInServer* CAddInCore::GetServer() const { return m_pServer; }
 
@@ -136,6 +182,16 @@ void CAddInCore::GetDWFLibraryPath(CString& path) const {
 }
 
 void CAddInCore::SwitchToPDM(int, int) { ZELD_PENDING_VOID("CAddInCore::SwitchToPDM"); }
+
+CString CAddInCore::GetKeyForDocument(IDispatch*) { return ZELD_PENDING("CAddInCore::GetKeyForDocument", CString()); }
+
+HRESULT CAddInCore::SetDocumentNonEditMode(IDispatch*, int) {
+  return ZELD_PENDING("CAddInCore::SetDocumentNonEditMode", E_NOTIMPL);
+}
+
+int CAddInCore::UpdateDocument(IDispatch*) { return ZELD_PENDING("CAddInCore::UpdateDocument", 0); }
+
+void CAddInCore::SelectLODForPath(CString&) { ZELD_PENDING_VOID("CAddInCore::SelectLODForPath"); }
 
 void CAddInCore::GetModuleVersion(CString& version, CString& moduleName) {
   if (moduleName.IsEmpty()) moduleName = kOwnModuleName;

@@ -54,6 +54,19 @@ class CAddInCore {
   void AddLockedDocument(const CString& key);
   void ReleaseLockedDocument(const CString& key);
 
+  // Document services.
+  // The document's PDM key (ZELKEY), or "" when it has none; a null
+  // document stands for the active one.
+  CString GetKeyForDocument(IDispatch* document);
+  // Holds the document in the PDM client's non-edit mode (on 1) or lets it
+  // go (on 0). E_FAIL for a null document.
+  HRESULT SetDocumentNonEditMode(IDispatch* document, int on);
+  // Updates the document from the PDM as the update mode says, then sets
+  // the mode back; the result of the last update that ran, 0 without key.
+  int UpdateDocument(IDispatch* document);
+  // May add the level of detail that the designer chooses for an assembly.
+  void SelectLODForPath(CString& path);
+
   // Shared services.
   int DdeExecute(const CString& service, const CString& topic, const CString& command, int timeout, BOOL async);
   void GetDWFLibraryPath(CString& path) const;
@@ -65,6 +78,9 @@ class CAddInCore {
   static CAddInCore* m_pInstance;
 
  private:
+  // One log line for each of the host's add-ins, with its activated state.
+  static void LogHostAddIns(IDispatch* application);
+
   CComPtr<CZELDAddInServer> m_pServer;
   int m_bInitialized = 0;
   CString m_strTexts[kTextSlots];

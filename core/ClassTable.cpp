@@ -1,9 +1,21 @@
 #include "core/ClassTable.h"
 
 #include "core/ZELDAddInServer.h"
+#include "pdm/ZELDAutomation.h"
+#include "pdm/ZELDKestrana.h"
 #include "zel/pending.h"
 
 namespace {
+
+// The automation classes have one process-wide object each: their class
+// factories hand out that object, whose references lock the module as any
+// object's do.
+template <auto& kObject>
+HRESULT WINAPI HandOutGlobalObject(void*, REFIID riid, LPVOID* ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  *ppv = nullptr;
+  return kObject.QueryInterface(riid, ppv);
+}
 
 // Classes of the table whose implementation the module does not have yet:
 // their class factories answer CLASS_E_CLASSNOTAVAILABLE, as for a class the
@@ -12,10 +24,9 @@ HRESULT WINAPI NoRegistry(BOOL) { return S_OK; }
 void WINAPI NoObjectMain(bool) {}
 HRESULT WINAPI ClassNotAvailable(void*, REFIID, LPVOID* ppv) {
   if (ppv != nullptr) *ppv = nullptr;
-  return ZELD_PENDING("class factories of the automation and event classes", CLASS_E_CLASSNOTAVAILABLE);
+  return ZELD_PENDING("class factories of the event classes", CLASS_E_CLASSNOTAVAILABLE);
 }
 
-constexpr CLSID kAutomation = zel::GuidFromString("DC7FAE5F-6B9C-49B9-9B2E-1030549CC67D");
 constexpr CLSID kApplicationEvents = zel::GuidFromString("9F1CE835-777F-42CD-821A-2A4F1231E012");
 constexpr CLSID kFileUIEvents = zel::GuidFromString("E876B74C-1F40-4383-BCA6-94B62CEBBAE7");
 constexpr CLSID kSelectEvents = zel::GuidFromString("12B88AF7-3C5A-4CE1-9BD7-6F9BF104D9F4");
@@ -24,14 +35,21 @@ constexpr CLSID kFileAccessEvents = zel::GuidFromString("DD65A21C-9FCA-447F-A77B
 constexpr CLSID kUserInputEvents = zel::GuidFromString("96E1B801-046E-4D90-9572-D3A5EAD9730E");
 constexpr CLSID kUserInterfaceEvents = zel::GuidFromString("E3216922-E14B-4ECB-ABEB-DCF0C337B44E");
 constexpr CLSID kAssemblyEvents = zel::GuidFromString("44D7CC04-AA75-4B92-BB08-E1C314E218D6");
-constexpr CLSID kKestrana = zel::GuidFromString("9F68D8BA-7EEF-443E-B03D-39614266E772");
 
 #define ZELD_CLASS_NOT_AVAILABLE(clsid) \
   {&(clsid), NoRegistry, ClassNotAvailable, ClassNotAvailable, NULL, NoObjectMain},
+// A class without registry entries whose factory hands out its global object.
+#define ZELD_GLOBAL_OBJECT_CLASS(clsid, object)                                    \
+  {&(clsid),                                                                       \
+   NoRegistry,                                                                     \
+   ATL::CComCreator<ATL::CComObjectCached<ATL::CComClassFactory>>::CreateInstance, \
+   HandOutGlobalObject<object>,                                                    \
+   NULL,                                                                           \
+   NoObjectMain},
 
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_ZELDAddInServer, CZELDAddInServer)
-ZELD_CLASS_NOT_AVAILABLE(kAutomation)
+ZELD_GLOBAL_OBJECT_CLASS(CLSID_ZELDAutomation, theAutomationObject)
 ZELD_CLASS_NOT_AVAILABLE(kApplicationEvents)
 ZELD_CLASS_NOT_AVAILABLE(kFileUIEvents)
 ZELD_CLASS_NOT_AVAILABLE(kSelectEvents)
@@ -40,7 +58,7 @@ ZELD_CLASS_NOT_AVAILABLE(kFileAccessEvents)
 ZELD_CLASS_NOT_AVAILABLE(kUserInputEvents)
 ZELD_CLASS_NOT_AVAILABLE(kUserInterfaceEvents)
 ZELD_CLASS_NOT_AVAILABLE(kAssemblyEvents)
-ZELD_CLASS_NOT_AVAILABLE(kKestrana)
+ZELD_GLOBAL_OBJECT_CLASS(CLSID_ZELDKestrana, theKestranaObject)
 END_OBJECT_MAP()
 
 }  // namespace

@@ -2,14 +2,18 @@
 // builds them at load; unload destroys them in reverse. Static initialisation
 // order holds only inside one translation unit, which is why they all live
 // here. No constructor below talks to the host, the PDM or the log.
+#include "components/VaripieceManager.h"
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
 #include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "core/ProductTexts.h"
+#include "core/SharedFlags.h"
 #include "core/StartupOrder.h"
 #include "core/ZELDAddInApp.h"
 #include "pdm/KestranaApplication.h"
+#include "pdm/ZELDAutomation.h"
+#include "pdm/ZELDKestrana.h"
 
 namespace {
 CString FullProductName() {
@@ -34,11 +38,28 @@ const CString g_strProductTitle = L"Corvael Integration (in " + FullProductName(
 const CString g_strNoticeLine = L"Copyright (c) 2005-2011 " + FullProductName() + L", Brovane. All rights reserved.";
 ZELD_STARTUP_MARK("g_strProductTitle, g_strNoticeLine");
 
+int g_bOpenDocFromQRT = 0;
+int g_bSwitchedToPDMWithQuestion = 0;
+ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
+// The document lifecycle's flag: constant-initialised like the two above,
+// it has no place of its own in the order.
+int g_bResolveThroughPDM = 0;
+
 CKestranaApplication theKestranaApp;
 ZELD_STARTUP_MARK("theKestranaApp");
 
 CHostAppHelper theHostAppHelper;
 ZELD_STARTUP_MARK("theHostAppHelper");
 
+CVaripieceManager theVaripieceManager;
+ZELD_STARTUP_MARK("theVaripieceManager");
+
 Destroyer<CMsgHandler> CMsgHandler::m_Destroyer;
 ZELD_STARTUP_MARK("CMsgHandler::m_Destroyer");
+
+// They hold nothing: building and destroying them touches nothing else.
+CComObjectGlobal<CZELDKestrana> theKestranaObject;
+ZELD_STARTUP_MARK("theKestranaObject");
+
+CComObjectGlobal<CZELDAutomation> theAutomationObject;
+ZELD_STARTUP_MARK("theAutomationObject");

@@ -19,6 +19,13 @@ inline constexpr DISPID kApplicationActiveDocument = 0x3000101;
 inline constexpr DISPID kApplicationMainWindow = 0x300012A;
 inline constexpr DISPID kApplicationVersion = 0x3000134;
 inline constexpr DISPID kApplicationActiveEditObject = 0x3000136;
+inline constexpr DISPID kApplicationActiveEnvironment = 0x300013C;
+inline constexpr DISPID kApplicationAddIns = 0x3000125;
+
+inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
+
+inline constexpr DISPID kAddInActivated = 0x3001104;
+inline constexpr DISPID kAddInDisplayName = 0x3001109;
 
 inline constexpr DISPID kVersionMajor = 0x3003701;
 inline constexpr DISPID kVersionMinor = 0x3003702;

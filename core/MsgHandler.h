@@ -38,6 +38,7 @@ class CMsgHandler {
   void Init(HWND owner);
   // The stored mask, or -1 (and no change) for a level above 15.
   int SetLevel(unsigned level);
+  DWORD GetLevelMask() const { return m_nLevelMask; }
 
   // One log line; the format has MFC semantics (%s is a wide string).
   void LogMessage(int type, const wchar_t* format, ...);

@@ -12,6 +12,7 @@
 #include "core/HostIds.h"
 #include "core/ProductInfo.h"
 #include "pdm/KestranaApplication.h"
+#include "pdm/ZELDAutomation.h"
 #include "ui/CmdBase.h"
 #include "zel/pending.h"
 #include "zel/result.h"
@@ -144,7 +145,10 @@ STDMETHODIMP CZELDAddInServer::get_Automation(IDispatch** Result) {
   return zel::GuardComEntry("CZELDAddInServer::get_Automation", [&] {
     if (Result == nullptr) return E_POINTER;
     *Result = nullptr;
-    return ZELD_PENDING("CZELDAutomation (theAutomationObject)", E_NOINTERFACE);
+    // The reference handed out locks the module while the client holds it.
+    return FAILED(theAutomationObject.QueryInterface(__uuidof(IZELDAutomation), reinterpret_cast<void**>(Result)))
+               ? E_NOINTERFACE
+               : S_OK;
   });
 }
 

@@ -11,7 +11,7 @@ import "ocidl.idl";
 #define ZELD_LIBRARY(name, libid, version, help)
 #define ZELD_LIBRARY_END()
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs) \
-  [object, uuid(iid), dual, nonextensible, helpstring(help), pointer_default(unique) attrs] \
+  [object, uuid(iid), dual, helpstring(help), pointer_default(unique) attrs] \
   interface name : IDispatch {
 #define ZELD_INTERFACE_END(name) };
 #define ZELD_METHOD(iface, name, dispid, attrs, args) [id(dispid) attrs] HRESULT name args;

@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Builds the add-in, the simulators and the tests, and runs every test: once
-# in the normal configuration (warnings are errors) and once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# in the normal configuration (warnings are errors), once with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and once as the Windows
+# DLL under Wine (run-windows-tests.sh); then checks that both builds passed
+# the same tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/check-no-long.sh
 
+start=$SECONDS
 scripts/build.sh build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+rm -rf build/test-results
+GTEST_OUTPUT=xml:$PWD/build/test-results/ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-sanitize -DZEL_SANITIZE=ON
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+scripts/run-windows-tests.sh build-windows
+cmake -DLINUX_RESULTS=build/test-results -DWINDOWS_RESULTS=build-windows/test-results -P cmake/CompareTestResults.cmake
+echo "All builds and tests: $((SECONDS - start)) s"

@@ -19,6 +19,9 @@ if [ -z "$wine" ]; then
   exit 2
 fi
 
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+
 build_tree_of() {
   local dir
   dir=$(cd "$(dirname "$1")" && pwd)
@@ -43,6 +46,9 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   if [ ! -f "$WINEPREFIX/.zel-ready" ]; then
     "$wine" wineboot -i >/dev/null 2>&1
     "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    # The desktop process that wineboot started has no graphics driver; the
+    # next program starts it again with the null driver.
+    "$wineserver" -k || true
     touch "$WINEPREFIX/.zel-ready"
   fi
 ) 9>"$WINEPREFIX.lock"

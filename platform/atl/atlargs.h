@@ -179,6 +179,22 @@ struct RetValue<IDispatch*> {
   }
   IDispatch* value = nullptr;
 };
+// A dual interface of a type library, handed out as the IDispatch that it is.
+template <typename T>
+concept DualInterface = std::derived_from<T, IDispatch> && !std::same_as<T, IDispatch>;
+template <DualInterface T>
+struct RetValue<T*> {
+  ~RetValue() {
+    if (value != nullptr) value->Release();
+  }
+  T** Get() noexcept { return &value; }
+  void Store(VARIANT& result) noexcept {
+    result.vt = VT_DISPATCH;
+    result.pdispVal = value;
+    value = nullptr;
+  }
+  T* value = nullptr;
+};
 template <>
 struct RetValue<IUnknown*> {
   ~RetValue() {

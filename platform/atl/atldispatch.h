@@ -17,7 +17,8 @@
 //
 // Parameter types: LONG, int, VARIANT_BOOL, BSTR, double, IDispatch*,
 // IUnknown*, VARIANT, VARIANT* and pointers to the first seven (by
-// reference); an [out, retval] pointer comes last.
+// reference); an [out, retval] pointer comes last, and may also point at a
+// dual interface of the library.
 #pragma once
 
 #include <oaidl.h>

@@ -193,7 +193,13 @@ HRESULT AddInLoader::FindClass() {
   const LONG minor = host_.App().MinorVersion();
   const HRESULT hr = FindAddInClass(major, minor, file, &class_);
   std::wstring answer = HResultText(hr);
-  if (SUCCEEDED(hr)) answer += L" " + GuidText(class_);
+  if (SUCCEEDED(hr)) {
+    answer += L" " + GuidText(class_);
+    // Corvael lists every add-in it found under the name of its class.
+    std::wstring name;
+    RegistryKey(HKEY_CLASSES_ROOT, L"CLSID\\" + GuidText(class_)).ReadString(nullptr, &name);
+    listing_ = host_.App().AddAddIn(name, false);
+  }
   Record(L"FindAddInClass(" + std::to_wstring(major) + L"." + std::to_wstring(minor) + L")", answer,
          EscapedExceptionsForTesting().size());
   return hr;
@@ -235,8 +241,10 @@ HRESULT AddInLoader::Call(std::wstring_view description, IDispatch* target, DISP
 
 HRESULT AddInLoader::Activate(bool firstTime) {
   const Variant arguments[] = {Variant::Object(host_.Site()), Variant::Bool(firstTime)};
-  return Call(firstTime ? L"Activate(site, FirstTime=True)" : L"Activate(site, FirstTime=False)", server_.get(),
-              ids::kActivate, DISPATCH_METHOD, arguments, nullptr);
+  const HRESULT hr = Call(firstTime ? L"Activate(site, FirstTime=True)" : L"Activate(site, FirstTime=False)",
+                          server_.get(), ids::kActivate, DISPATCH_METHOD, arguments, nullptr);
+  if (SUCCEEDED(hr) && listing_ != nullptr) listing_->SetActivated(true);
+  return hr;
 }
 
 HRESULT AddInLoader::ExecuteCommand(LONG commandId) {
@@ -254,7 +262,9 @@ HRESULT AddInLoader::GetAutomation(Ref<IDispatch>* automation) {
 }
 
 HRESULT AddInLoader::Deactivate() {
-  return Call(L"Deactivate()", server_.get(), ids::kDeactivate, DISPATCH_METHOD, {}, nullptr);
+  const HRESULT hr = Call(L"Deactivate()", server_.get(), ids::kDeactivate, DISPATCH_METHOD, {}, nullptr);
+  if (listing_ != nullptr) listing_->SetActivated(false);
+  return hr;
 }
 
 HRESULT AddInLoader::ReleaseServer() {

@@ -41,7 +41,9 @@ class AddInLoader {
   HRESULT Load(std::wstring_view path);
   // The library's DllRegisterServer.
   HRESULT Register();
-  // FindAddInClass for the host's version and the loaded file.
+  // FindAddInClass for the host's version and the loaded file. The class
+  // found joins the host's add-ins under its name, activated while the
+  // server is.
   HRESULT FindClass();
   // DllGetClassObject for the class found, IClassFactory::CreateInstance for
   // IDispatch; the server is held until ReleaseServer.
@@ -87,6 +89,7 @@ class AddInLoader {
   std::wstring path_;
   HMODULE module_ = nullptr;
   CLSID class_{};
+  ApplicationAddIn* listing_ = nullptr;  // the host keeps it
   Ref<IDispatch> server_;
   std::vector<std::wstring> trace_;
 };

@@ -42,15 +42,43 @@ Ref<EventSource> MakeEvents(const IID& eventInterface) {
   return Make<EventSource>(std::initializer_list<IID>{eventInterface});
 }
 
-// Open documents are found by their full file name.
+// Open documents are found by their full file name, add-ins by their name.
 std::wstring FullFileNameOf(IDispatch* item) { return static_cast<Document*>(item)->FullFileName(); }
+std::wstring AddInNameOf(IDispatch* item) { return static_cast<ApplicationAddIn*>(item)->DisplayName(); }
+
+// The environment that Corvael enters when a document of the kind becomes
+// active.
+const wchar_t* EnvironmentOf(const Document* document) {
+  if (document == nullptr) return L"FWxMainFrameEnvironment";
+  switch (document->Type()) {
+    case DocumentType::kPart:
+      return L"PMxPartEnvironment";
+    case DocumentType::kAssembly:
+      return L"AMxAssemblyEnvironment";
+    case DocumentType::kDrawing:
+      return L"DLxDrawingEnvironment";
+    case DocumentType::kPresentation:
+      return L"DXxPresentationEnvironment";
+  }
+  return L"FWxMainFrameEnvironment";
+}
 
 }  // namespace
+
+ApplicationAddIn::ApplicationAddIn(std::wstring_view displayName, bool activated) {
+  DefineProperty(ids::kAddInDisplayName, VT_BSTR, Access::kRead, Variant::String(displayName));
+  DefineProperty(ids::kAddInActivated, VT_BOOL, Access::kRead, Variant::Bool(activated));
+}
+
+std::wstring ApplicationAddIn::DisplayName() const { return Property(ids::kAddInDisplayName).Text(); }
+
+void ApplicationAddIn::SetActivated(bool activated) { SetProperty(ids::kAddInActivated, Variant::Bool(activated)); }
 
 Application::Application()
     : mainWindow_(CreateMainWindow()),
       version_(MakeVersion()),
       documents_(Make<Collection>(FullFileNameOf)),
+      addIns_(Make<Collection>(AddInNameOf)),
       events_{MakeEvents(ids::kApplicationEventsInterface),    MakeEvents(ids::kFileAccessEventsInterface),
               MakeEvents(ids::kFileUIEventsInterface),         MakeEvents(ids::kUserInputEventsInterface),
               MakeEvents(ids::kRepresentationEventsInterface), MakeEvents(ids::kUserInterfaceEventsInterface),
@@ -66,6 +94,12 @@ Application::Application()
     result = Variant::Object(activeDocument_.get());
     return S_OK;
   });
+  DefineGetter(ids::kActiveEnvironment, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(activeEnvironment_.get());
+    return S_OK;
+  });
+  DefineProperty(ids::kAddIns, VT_DISPATCH, Access::kRead, Variant::Object(addIns_.get()));
+  SetActiveEnvironment(EnvironmentOf(nullptr));
 
   DefineProperty(ids::kStatusBarText, VT_BSTR, Access::kReadWrite, Variant::String(L""));
   DefineGetter(ids::kStatusBarTextAlias, [this](const Arguments&, Variant& result) {
@@ -101,6 +135,35 @@ Application::~Application() {
 void Application::SetVersion(LONG major, LONG minor) {
   version_->SetProperty(ids::kMajorVersion, Variant::Int(major));
   version_->SetProperty(ids::kMinorVersion, Variant::Int(minor));
+}
+
+void Application::SetActiveDocument(Document* document) {
+  activeDocument_ = document;
+  SetActiveEnvironment(EnvironmentOf(document));
+}
+
+void Application::SetActiveEnvironment(std::wstring_view internalName) {
+  if (internalName.empty()) {
+    activeEnvironment_ = nullptr;
+    return;
+  }
+  Ref<DispatchObject>& environment = environments_[std::wstring(internalName)];
+  if (!environment) {
+    environment = Make<DispatchObject>();
+    environment->DefineProperty(ids::kEnvironmentInternalName, VT_BSTR, Access::kRead, Variant::String(internalName));
+  }
+  activeEnvironment_ = environment;
+}
+
+ApplicationAddIn* Application::AddAddIn(std::wstring_view displayName, bool activated) {
+  if (ApplicationAddIn* listed = FindAddIn(displayName)) return listed;
+  Ref<ApplicationAddIn> addIn = Make<ApplicationAddIn>(displayName, activated);
+  addIns_->Add(addIn.get());
+  return addIn.get();
+}
+
+ApplicationAddIn* Application::FindAddIn(std::wstring_view displayName) const {
+  return static_cast<ApplicationAddIn*>(addIns_->Find(displayName));
 }
 
 LONG Application::MajorVersion() const { return version_->Property(ids::kMajorVersion).lVal; }

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "sim/host/collection.h"
 #include "sim/host/dispatch_object.h"
@@ -30,6 +32,16 @@ enum class HostEvents {
 };
 inline constexpr std::size_t kHostEventsCount = 7;
 
+// One of the host's add-ins as its add-ins collection lists it: the name
+// that Corvael shows and whether the add-in is activated.
+class ApplicationAddIn : public DispatchObject {
+ public:
+  ApplicationAddIn(std::wstring_view displayName, bool activated);
+
+  std::wstring DisplayName() const;
+  void SetActivated(bool activated);
+};
+
 class Application : public DispatchObject {
  public:
   Application();
@@ -44,7 +56,22 @@ class Application : public DispatchObject {
   Collection& Documents() { return *documents_; }
   // DOES NOT AddRef; null when no document is active.
   Document* ActiveDocument() const { return activeDocument_.get(); }
-  void SetActiveDocument(Document* document) { activeDocument_ = document; }
+  // Activates the document and the environment of its kind (the main
+  // frame's when null).
+  void SetActiveDocument(Document* document);
+
+  // The active environment, by its internal name ("DLxDrawingEnvironment");
+  // "" leaves none active. Each name has one environment object for the
+  // host's life. DOES NOT AddRef; null when none is active.
+  void SetActiveEnvironment(std::wstring_view internalName);
+  DispatchObject* ActiveEnvironment() const { return activeEnvironment_.get(); }
+
+  // The add-ins collection, in the order the add-ins became known. An add-in
+  // already listed under the name is answered, not listed twice. DOES NOT
+  // AddRef; FindAddIn answers null for a name that is not listed.
+  Collection& AddIns() { return *addIns_; }
+  ApplicationAddIn* AddAddIn(std::wstring_view displayName, bool activated);
+  ApplicationAddIn* FindAddIn(std::wstring_view displayName) const;
 
   std::wstring StatusBarText() const;
 
@@ -60,6 +87,9 @@ class Application : public DispatchObject {
   Ref<DispatchObject> version_;
   Ref<Collection> documents_;
   Ref<Document> activeDocument_;
+  std::map<std::wstring, Ref<DispatchObject>> environments_;
+  Ref<DispatchObject> activeEnvironment_;
+  Ref<Collection> addIns_;
   std::array<Ref<EventSource>, kHostEventsCount> events_;
   Ref<DispatchObject> commandManager_;
   Ref<DispatchObject> userInterfaceManager_;

@@ -23,13 +23,22 @@ inline constexpr DISPID kApplicationEvents = 0x3000112;
 inline constexpr DISPID kFileUIEvents = 0x3000113;
 inline constexpr DISPID kFileAccessEvents = 0x3000114;
 inline constexpr DISPID kMainWindow = 0x300012A;
+inline constexpr DISPID kAddIns = 0x3000125;
 inline constexpr DISPID kCommandManager = 0x300012D;
 inline constexpr DISPID kVersion = 0x3000134;
 inline constexpr DISPID kStatusBarText = 0x300013A;
 inline constexpr DISPID kStatusBarTextAlias = 0x300003A;  // the same property under a second id
+inline constexpr DISPID kActiveEnvironment = 0x300013C;
 inline constexpr DISPID kUserInterfaceManager = 0x3000156;
 inline constexpr DISPID kAssemblyEvents = 0x300016C;
 inline constexpr DISPID kRepresentationEvents = 0x3000170;
+
+// Environment.
+inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
+
+// ApplicationAddIn, an item of the add-ins collection.
+inline constexpr DISPID kAddInActivated = 0x3001104;
+inline constexpr DISPID kAddInDisplayName = 0x3001109;
 
 // Version object.
 inline constexpr DISPID kMajorVersion = 0x3003701;

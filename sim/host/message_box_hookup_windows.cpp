@@ -1,14 +1,15 @@
-// The Windows hookup: MessageBoxW shows a dialog of class "#32770". A CBT
-// hook on the thread that installs the script watches the box come up, reads
-// what it shows, asks the script and ends the dialog with the answer, before
-// any message reaches the box's modal loop. The add-in shows its boxes on the
-// host's thread, which is where the host installs the script.
+// The Windows hookup: MessageBoxW shows a dialog of class "#32770". Hooks on
+// the thread that installs the script answer it: when the box becomes active
+// a CBT hook posts it an empty message, and when the box's modal loop takes
+// that message (a GetMessage hook) the box is built, so the hook reads what
+// it shows, asks the script and ends the dialog with the answer. The add-in
+// shows its boxes on the host's thread, which is where the host installs the
+// script.
 //
 // The style is read back from the box: its buttons give the MB_TYPEMASK
-// bits, its icon the MB_ICONMASK bits, and the button that the box gives the
-// focus the MB_DEFMASK bits. The box is answered once it is both active and
-// focused, which come in either order. Modality and window flags
-// (MB_TASKMODAL, MB_TOPMOST, ...) leave no trace that the hook could read.
+// bits, its icon the MB_ICONMASK bits, and the button that holds the focus
+// the MB_DEFMASK bits. Modality and window flags (MB_TASKMODAL, MB_TOPMOST,
+// ...) leave no trace that the hook could read.
 #include <windows.h>
 
 #include <mutex>
@@ -26,11 +27,10 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 
 struct Hookup {
   std::mutex guard;
-  HHOOK hook = nullptr;
+  HHOOK activation = nullptr;
+  HHOOK messages = nullptr;
   MessageBoxScript* script = nullptr;
-  HWND activeBox = nullptr;  // active, its focus not yet given
-  HWND focus = nullptr;      // the button focused in a box not yet active
-  HWND answered = nullptr;   // a box can become active again before it closes
+  HWND answered = nullptr;  // the box takes more messages before it closes
 };
 
 Hookup& TheHookup() {
@@ -109,56 +109,55 @@ UINT StyleOf(HWND box, HWND focus) {
   return MB_OK | IconBits(box);
 }
 
-void Answer(MessageBoxScript& script, HWND box, HWND focus) {
-  const int answer = script.Respond(GetWindow(box, GW_OWNER), WindowText(GetDlgItem(box, kMessageBoxTextId)),
-                                    WindowText(box), StyleOf(box, focus));
-  EndDialog(box, answer);
+// The script, when this box is still to be answered; the box counts as answered.
+MessageBoxScript* TakeBoxToAnswer(Hookup& hookup, HWND box) {
+  std::lock_guard<std::mutex> lock(hookup.guard);
+  if (box == hookup.answered || hookup.script == nullptr) return nullptr;
+  hookup.answered = box;
+  return hookup.script;
 }
 
-// Which box, if any, is ready to be answered after this event, and with
-// which focus; the hookup's state follows the event.
-struct Ready {
-  MessageBoxScript* script = nullptr;
-  HWND box = nullptr;
-  HWND focus = nullptr;
-};
-
-Ready Follow(Hookup& hookup, int code, HWND window) {
-  std::lock_guard<std::mutex> lock(hookup.guard);
-  Ready ready;
-  if (code == HCBT_ACTIVATE && window != hookup.answered && IsMessageBox(window)) {
-    if (hookup.focus == nullptr || GetParent(hookup.focus) != window) {
-      hookup.activeBox = window;
-      return ready;
-    }
-    ready = Ready{hookup.script, window, hookup.focus};
-  } else if (code == HCBT_SETFOCUS && window != nullptr && GetParent(window) != hookup.answered &&
-             IsMessageBox(GetParent(window))) {
-    if (GetParent(window) != hookup.activeBox) {
-      hookup.focus = window;
-      return ready;
-    }
-    ready = Ready{hookup.script, hookup.activeBox, window};
-  } else if (code == HCBT_DESTROYWND) {
-    // The handle of a closed box may come back for the next one.
-    if (window == hookup.answered) hookup.answered = nullptr;
-    if (window == hookup.activeBox) hookup.activeBox = nullptr;
-    return ready;
-  } else {
-    return ready;
-  }
-  hookup.answered = ready.box;
-  hookup.activeBox = nullptr;
-  hookup.focus = nullptr;
-  return ready;
+void Answer(MessageBoxScript& script, HWND box) {
+  const int answer = script.Respond(GetWindow(box, GW_OWNER), WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                                    WindowText(box), StyleOf(box, GetFocus()));
+  EndDialog(box, answer);
 }
 
 LRESULT CALLBACK OnCbtEvent(int code, WPARAM wParam, LPARAM lParam) {
   return zel::GuardComEntryWith("message box hook", LRESULT{0}, [&] {
-    const Ready ready = Follow(TheHookup(), code, reinterpret_cast<HWND>(wParam));
-    if (ready.script != nullptr) Answer(*ready.script, ready.box, ready.focus);
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && IsMessageBox(window) && !PostMessageW(window, WM_NULL, 0, 0)) {
+      LOG_IF_FAILED(HRESULT_FROM_WIN32(GetLastError()));
+    }
+    if (code == HCBT_DESTROYWND) {
+      // The handle of a closed box may come back for the next one.
+      Hookup& hookup = TheHookup();
+      std::lock_guard<std::mutex> lock(hookup.guard);
+      if (window == hookup.answered) hookup.answered = nullptr;
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
   });
+}
+
+LRESULT CALLBACK OnMessageTaken(int code, WPARAM wParam, LPARAM lParam) {
+  return zel::GuardComEntryWith("message box hook", LRESULT{0}, [&] {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && message->message == WM_NULL && IsMessageBox(message->hwnd)) {
+      if (MessageBoxScript* script = TakeBoxToAnswer(TheHookup(), message->hwnd)) Answer(*script, message->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  });
+}
+
+HHOOK HookThisThread(int kind, HOOKPROC procedure) {
+  const HHOOK hook = SetWindowsHookExW(kind, procedure, nullptr, GetCurrentThreadId());
+  if (hook == nullptr) LOG_IF_FAILED(HRESULT_FROM_WIN32(GetLastError()));
+  return hook;
+}
+
+void Unhook(HHOOK& hook) {
+  if (hook != nullptr && !UnhookWindowsHookEx(hook)) LOG_IF_FAILED(HRESULT_FROM_WIN32(GetLastError()));
+  hook = nullptr;
 }
 
 }  // namespace
@@ -167,19 +166,17 @@ void InstallMessageBoxScript(MessageBoxScript& script) {
   Hookup& hookup = TheHookup();
   std::lock_guard<std::mutex> lock(hookup.guard);
   hookup.script = &script;
-  hookup.activeBox = hookup.focus = hookup.answered = nullptr;
-  if (hookup.hook == nullptr) {
-    hookup.hook = SetWindowsHookExW(WH_CBT, OnCbtEvent, nullptr, GetCurrentThreadId());
-    if (hookup.hook == nullptr) LOG_IF_FAILED(HRESULT_FROM_WIN32(GetLastError()));
-  }
+  hookup.answered = nullptr;
+  if (hookup.activation == nullptr) hookup.activation = HookThisThread(WH_CBT, OnCbtEvent);
+  if (hookup.messages == nullptr) hookup.messages = HookThisThread(WH_GETMESSAGE, OnMessageTaken);
 }
 
 void RemoveMessageBoxScript() {
   Hookup& hookup = TheHookup();
   std::lock_guard<std::mutex> lock(hookup.guard);
   hookup.script = nullptr;
-  if (hookup.hook != nullptr && !UnhookWindowsHookEx(hookup.hook)) LOG_IF_FAILED(HRESULT_FROM_WIN32(GetLastError()));
-  hookup.hook = nullptr;
+  Unhook(hookup.activation);
+  Unhook(hookup.messages);
 }
 
 }  // namespace sim::host

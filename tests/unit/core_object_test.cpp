@@ -85,7 +85,11 @@ TEST(ModuleVersion, ReadsTheLoadedModulesFileVersionAndPath) {
   CString version;
   CAddInCore::GetModuleVersion(version, name);
   EXPECT_STREQ(static_cast<const wchar_t*>(version), L"3.1.4.15");
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(name)), fullPath);
+  // The full path as the system names the loaded module (on Windows with
+  // its drive and backslashes).
+  wchar_t loadedPath[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(fixture, loadedPath, MAX_PATH), 0u);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(name)), loadedPath);
   FreeLibrary(fixture);
 }
 

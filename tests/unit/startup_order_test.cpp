@@ -24,9 +24,16 @@ std::vector<std::string> BuiltGlobals() {
 }
 
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
-  const std::vector<std::string> expected = {
-      "theApp",         "CProductInfo::m_Destroyer", "g_strProductTitle, g_strNoticeLine",
-      "theKestranaApp", "theHostAppHelper",          "CMsgHandler::m_Destroyer"};
+  const std::vector<std::string> expected = {"theApp",
+                                             "CProductInfo::m_Destroyer",
+                                             "g_strProductTitle, g_strNoticeLine",
+                                             "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
+                                             "theKestranaApp",
+                                             "theHostAppHelper",
+                                             "theVaripieceManager",
+                                             "CMsgHandler::m_Destroyer",
+                                             "theKestranaObject",
+                                             "theAutomationObject"};
   EXPECT_EQ(BuiltGlobals(), expected);
 }
 
