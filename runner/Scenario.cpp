@@ -9,7 +9,7 @@ namespace {
 
 struct VerbSpec {
   Verb verb;
-  enum class Argument { kNone, kNumber, kWord } argument;
+  enum class Argument { kNone, kNumber, kWord, kFile } argument;
   const char* usage;
 };
 
@@ -28,6 +28,9 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"can-unload", {Verb::kCanUnload, A::kNone, "can-unload"}},
       {"unload", {Verb::kUnload, A::kNone, "unload"}},
       {"unregister", {Verb::kUnregister, A::kNone, "unregister"}},
+      {"pdm-client", {Verb::kPdmClient, A::kFile, "pdm-client <fixture file>, for example: pdm-client pdm.fixture"}},
+      {"pdm-initialize", {Verb::kPdmInitialize, A::kNone, "pdm-initialize"}},
+      {"pdm-quit", {Verb::kPdmQuit, A::kNone, "pdm-quit"}},
   };
   return verbs;
 }
@@ -92,6 +95,7 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       }
       step.word.assign(argument.begin(), argument.end());
     }
+    if (spec.argument == VerbSpec::Argument::kFile) step.word.assign(argument.begin(), argument.end());
     steps.push_back(step);
   }
   return std::nullopt;

@@ -26,6 +26,9 @@ enum class Verb {
   kCanUnload,
   kUnload,
   kUnregister,
+  kPdmClient,
+  kPdmInitialize,
+  kPdmQuit,
 };
 
 struct Step {
@@ -33,7 +36,7 @@ struct Step {
   Verb verb = Verb::kLoad;
   std::wstring text;  // the line as written, for the output
   int number = 0;     // command id
-  std::wstring word;  // answer button
+  std::wstring word;  // answer button; fixture file of the Kestrana client
 };
 
 struct ScenarioError {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "runner/PdmSession.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
@@ -42,7 +43,8 @@ std::wstring IconName(UINT style) {
   }
 }
 
-HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScript& boxes, const RunOptions& options) {
+HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScript& boxes, PdmSession& pdm,
+                const RunOptions& options, std::wostream& out) {
   switch (step.verb) {
     case Verb::kLoad:
       return loader.Load(options.addInPath);
@@ -73,6 +75,16 @@ HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScri
       return loader.Unload();
     case Verb::kUnregister:
       return loader.Unregister();
+    case Verb::kPdmClient: {
+      std::wstring error;
+      const HRESULT started = pdm.Start(options.scenarioFolder + step.word, &error);
+      if (FAILED(started)) out << L"  the Kestrana client did not start: " << error << L"\n";
+      return started;
+    }
+    case Verb::kPdmInitialize:
+      return pdm.InitializeAddIn(loader);
+    case Verb::kPdmQuit:
+      return pdm.Quit();
   }
   return E_UNEXPECTED;
 }
@@ -87,13 +99,15 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   std::size_t hostCalls = 0;
   std::size_t boxesShown = 0;
   {
+    // The client outlives the add-in's server, as the program does.
+    PdmSession pdm;
     AddInLoader loader(host);
     out << L"Simulated Corvael 15.0 runs " << options.scenarioName << L"\n";
     for (const Step& step : steps) {
       out << L"\nline " << step.line << L": " << step.text << L"\n";
       const std::size_t traceBefore = loader.Trace().size();
       const std::size_t boxesBefore = boxes.Shown().size();
-      static_cast<void>(RunStep(step, loader, boxes, options));
+      static_cast<void>(RunStep(step, loader, boxes, pdm, options, out));
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
       hostCalls += trace.size() - traceBefore;
@@ -104,6 +118,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
             << L"), answered " << ButtonName(box.answer) << (box.scripted ? L"" : L" (no answer scripted)") << L"\n";
       }
       boxesShown += shown.size() - boxesBefore;
+      for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
     }
   }
   sim::host::RemoveMessageBoxScript();

@@ -13,7 +13,8 @@ namespace runner {
 
 struct RunOptions {
   std::wstring addInPath;
-  std::wstring scenarioName;  // as the reader should see it
+  std::wstring scenarioName;    // as the reader should see it
+  std::wstring scenarioFolder;  // where the files that a scenario names are, with its separator
 };
 
 // Returns the process exit code: 0 when every step ran and nothing escaped

@@ -22,6 +22,12 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder part of the path, with its separator; "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 int Usage() {
   std::cerr << "usage: zeld_runner --addin <ZELDAddIn_Crv15_x64.DLL> <scenario file>\n";
   return 2;
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
   runner::RunOptions options;
   options.addInPath = Widen(addIn);
   options.scenarioName = Widen(FileNameOf(scenarioPath));
+  options.scenarioFolder = Widen(FolderOf(scenarioPath));
   const int result = runner::RunScenario(steps, options, std::wcout);
   std::wcout.flush();
   CoUninitialize();

@@ -23,6 +23,16 @@ TEST(ScenarioParse, ReadsStepsAndSkipsCommentsAndBlankLines) {
   EXPECT_EQ(steps[3].number, -1);
 }
 
+TEST(ScenarioParse, KestranaClientStepsNameTheirFixture) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("pdm-client road.fixture\npdm-initialize\npdm-quit\n", steps).has_value());
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].verb, Verb::kPdmClient);
+  EXPECT_EQ(steps[0].word, L"road.fixture");
+  EXPECT_EQ(steps[1].verb, Verb::kPdmInitialize);
+  EXPECT_EQ(steps[2].verb, Verb::kPdmQuit);
+}
+
 TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
   struct Case {
     const char* text;
@@ -38,6 +48,8 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"command 1 2\n", 1, "expected: command <id>"},
       {"load now\n", 1, "expected: load"},
       {"answer maybe\n", 1, "'maybe' is not a button"},
+      {"pdm-client\n", 1, "expected: pdm-client <fixture file>"},
+      {"pdm-initialize now\n", 1, "expected: pdm-initialize"},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;

@@ -1,0 +1,124 @@
+#include "runner/PdmSession.h"
+
+#include <io.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "sim/host/hresult_text.h"
+#include "sim/pdm/transcript.h"
+
+namespace runner {
+namespace {
+
+// IZELDAutomation::Initialize in the add-in's type library.
+constexpr DISPID kInitializeId = 1;
+constexpr wchar_t kLogFileName[] = L"crvlog.err";
+constexpr wchar_t kLineHead[] = L": ZELDAddIn ";
+
+long FileSize(const std::wstring& path) {
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return 0;
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  return size;
+}
+
+// The log's UTF-16LE text from byte `from` on.
+std::wstring ReadUtf16From(const std::wstring& path, long from) {
+  std::wstring text;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return text;
+  std::fseek(file, from, SEEK_SET);
+  int low;
+  while ((low = std::fgetc(file)) != EOF) {
+    const int high = std::fgetc(file);
+    if (high == EOF) break;
+    text += static_cast<wchar_t>(low | high << 8);
+  }
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+HRESULT PdmSession::Start(const std::wstring& fixturePath, std::wstring* error) {
+  client_ = std::make_unique<sim::pdm::KestranaClient>();
+  HRESULT hr = client_->StartResult();
+  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixturePath, error);
+  if (FAILED(hr)) {
+    client_.reset();
+    return hr;
+  }
+  // The add-in writes its log into the workspace folder that the client names.
+  std::wstring workspace = client_->Core().ModelForTesting().Symbol(L"WSPATH").value_or(L"");
+  if (!workspace.empty() && workspace.back() != L'\\' && workspace.back() != L'/') workspace += L'\\';
+  logPath_ = workspace + kLogFileName;
+  logBytesSeen_ = FileSize(logPath_);
+  return S_OK;
+}
+
+HRESULT PdmSession::InitializeAddIn(sim::host::AddInLoader& loader) {
+  const HRESULT hr = CallInitialize(loader);
+  pending_.push_back(L"Kestrana: IZELDAutomation::Initialize(callback) -> " + sim::host::HResultText(hr));
+  return hr;
+}
+
+HRESULT PdmSession::CallInitialize(sim::host::AddInLoader& loader) {
+  if (!client_) return E_UNEXPECTED;
+  sim::host::Ref<IDispatch> automation;
+  HRESULT hr = loader.GetAutomation(&automation);
+  if (FAILED(hr)) return hr;
+  if (!automation) return E_POINTER;
+  sim::host::Ref<IQRTCallback> callback;
+  hr = client_->GetCallback(callback.put());
+  if (FAILED(hr)) return hr;
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = VT_DISPATCH;
+  argument.pdispVal = callback.get();
+  DISPPARAMS parameters = {&argument, nullptr, 1, 0};
+  return automation->Invoke(kInitializeId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr,
+                            nullptr, nullptr);
+}
+
+HRESULT PdmSession::Quit() {
+  if (!client_) return E_UNEXPECTED;
+  client_->Quit();
+  return S_OK;
+}
+
+std::vector<std::wstring> PdmSession::NewLines() {
+  std::vector<std::wstring> lines = std::move(pending_);
+  pending_.clear();
+  if (!client_) return lines;
+  const auto transcript = client_->Core().Transcript();
+  for (std::size_t i = requestsSeen_; i < transcript.size(); ++i) {
+    lines.push_back(L"Kestrana: " + sim::pdm::DescribeEntry(transcript[i]));
+  }
+  requestsSeen_ = transcript.size();
+  for (const std::wstring& line : NewLogLines()) lines.push_back(L"log: " + line);
+  return lines;
+}
+
+std::vector<std::wstring> PdmSession::NewLogLines() {
+  std::vector<std::wstring> lines;
+  const long size = FileSize(logPath_);
+  if (size <= logBytesSeen_) return lines;
+  std::wstring text = ReadUtf16From(logPath_, logBytesSeen_);
+  logBytesSeen_ = size;
+  if (!text.empty() && text.front() == L'\uFEFF') text.erase(0, 1);
+  const std::wstring head = kLineHead;
+  for (std::size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
+    const std::wstring line = text.substr(start, end - start);
+    // Without the time stamp, which differs at every run; the header lines
+    // (the dashes and the module's version) are left out.
+    const std::size_t at = line.find(head);
+    if (at == std::wstring::npos || line.compare(at + head.size(), 1, L"(") == 0) continue;
+    lines.push_back(line.substr(at + head.size()));
+  }
+  return lines;
+}
+
+}  // namespace runner

@@ -1,0 +1,45 @@
+// The simulated Kestrana client in a scenario: started with the PDM model of
+// a fixture file, it initialises the add-in through the add-in's automation
+// object and answers the add-in's requests. After each step the runner
+// prints what reached the client, with its answers, and the add-in's new
+// log lines.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/host/addin_loader.h"
+#include "sim/pdm/kestrana_client.h"
+
+namespace runner {
+
+class PdmSession {
+ public:
+  // Starts the client; on a fixture that cannot be read, a failure and the
+  // reason in *error.
+  HRESULT Start(const std::wstring& fixturePath, std::wstring* error);
+  // The client hands its callback to the add-in (IZELDAutomation::Initialize).
+  HRESULT InitializeAddIn(sim::host::AddInLoader& loader);
+  // The client program ends: every later request fails as with a server gone.
+  HRESULT Quit();
+  bool IsStarted() const { return client_ != nullptr; }
+
+  // The requests and log lines since the last call, one printable line each.
+  std::vector<std::wstring> NewLines();
+
+ private:
+  HRESULT CallInitialize(sim::host::AddInLoader& loader);
+  std::vector<std::wstring> NewLogLines();
+
+  std::unique_ptr<sim::pdm::KestranaClient> client_;
+  std::size_t requestsSeen_ = 0;
+  std::wstring logPath_;
+  long logBytesSeen_ = 0;
+  std::vector<std::wstring> pending_;  // what the client itself did
+};
+
+}  // namespace runner
