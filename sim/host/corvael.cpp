@@ -5,6 +5,8 @@
 #include <string>
 
 #include "sim/host/host_ids.h"
+#include "sim/host/host_type_library.h"
+#include "zel/diag.h"
 
 namespace sim::host {
 namespace {
@@ -109,6 +111,11 @@ Document* Designer::Adopt(Ref<Document> document) {
   return document.get();
 }
 
-Corvael::Corvael() : application_(Make<Application>()), site_(MakeSite(*application_)), designer_(*application_) {}
+Corvael::Corvael() : application_(Make<Application>()), site_(MakeSite(*application_)), designer_(*application_) {
+  // Corvael's setup registers its type library, from which add-ins read the
+  // argument types of its events; every host registers it again, so that a
+  // test's withdrawal cannot reach the next host.
+  if (FAILED(RegisterHostTypeLibrary())) zel::ReportDiagnostic(L"sim::host: the host's type library is not registered\n");
+}
 
 }  // namespace sim::host
