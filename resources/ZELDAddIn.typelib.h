@@ -70,4 +70,54 @@ ZELD_INTERFACE_END(IZELDAutomation)
 ZELD_COCLASS(ZELDAutomation, "DC7FAE5F-6B9C-49B9-9B2E-1030549CC67D", "ZELDAutomation Class", , IZELDAutomation)
 ZELD_COCLASS(ZELDKestrana, "9F68D8BA-7EEF-443E-B03D-39614266E772", "ZELDKestrana Class", , IZELDKestrana)
 
+// The event sinks' own interfaces have no members: each only gives its sink
+// the primary IDispatch of a COM object; the host calls a sink through its
+// event part, with the host's event interface.
+ZELD_DUAL_INTERFACE(IZELDApplicationEvents, "CEA059B2-7996-4BD4-A9BA-BC1AA06E3686", "IZELDApplicationEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDApplicationEvents)
+ZELD_DUAL_INTERFACE(IZELDFileUIEvents, "A651006E-2EEE-42C5-BDDB-6EF781507CD6", "IZELDFileUIEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDFileUIEvents)
+ZELD_DUAL_INTERFACE(IZELDSelectEvents, "A3FCE7E5-48AF-4570-96D2-1801C812C180", "IZELDSelectEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDSelectEvents)
+ZELD_DUAL_INTERFACE(IZELDInteractionEvents, "AC182477-5589-4EF4-9ACD-FD04B7D887A3", "IZELDInteractionEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDInteractionEvents)
+ZELD_DUAL_INTERFACE(IZELDFileAccessEvents, "D8A42C2E-00B4-4B70-8160-BB08F36BF46D", "IZELDFileAccessEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDFileAccessEvents)
+ZELD_DUAL_INTERFACE(IZELDRepresentationEvents, "24686FB1-E8CB-46FC-B85F-7404490DB0FE",
+                    "IZELDRepresentationEvents Interface", ZELD_HIDDEN_NONEXTENSIBLE)
+ZELD_INTERFACE_END(IZELDRepresentationEvents)
+ZELD_DUAL_INTERFACE(IZELDUserInputEvents, "134667ED-8A2F-4C2D-ACA3-64D014A44BEE", "IZELDUserInputEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDUserInputEvents)
+ZELD_DUAL_INTERFACE(IZELDUserInterfaceEvents, "7448F65B-BCF1-4472-A7DC-8E0E66D37901",
+                    "IZELDUserInterfaceEvents Interface", ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDUserInterfaceEvents)
+ZELD_DUAL_INTERFACE(IZELDAssemblyEvents, "6DA5A4B6-B835-47C3-A4C7-06AF4C2B0106", "IZELDAssemblyEvents Interface",
+                    ZELD_HIDDEN)
+ZELD_INTERFACE_END(IZELDAssemblyEvents)
+
+ZELD_COCLASS(ZELDApplicationEvents, "9F1CE835-777F-42CD-821A-2A4F1231E012", "ZELDApplicationEvents Class", ZELD_HIDDEN,
+             IZELDApplicationEvents)
+ZELD_COCLASS(ZELDFileUIEvents, "E876B74C-1F40-4383-BCA6-94B62CEBBAE7", "ZELDFileUIEvents Class", ZELD_HIDDEN,
+             IZELDFileUIEvents)
+ZELD_COCLASS(ZELDSelectEvents, "12B88AF7-3C5A-4CE1-9BD7-6F9BF104D9F4", "ZELDSelectEvents Class", ZELD_HIDDEN,
+             IZELDSelectEvents)
+ZELD_COCLASS(ZELDInteractionEvents, "285E821C-60E5-4D49-B151-8194202E1315", "ZELDInteractionEvents Class", ZELD_HIDDEN,
+             IZELDInteractionEvents)
+ZELD_COCLASS(ZELDFileAccessEvents, "DD65A21C-9FCA-447F-A77B-17181A912091", "ZELDFileAccessEvents Class", ZELD_HIDDEN,
+             IZELDFileAccessEvents)
+ZELD_COCLASS(ZELDRepresentationEvents, "948F99CC-1671-4A18-8326-305DBF0C0A9C", "ZELDRepresentationEvents Class",
+             ZELD_HIDDEN, IZELDRepresentationEvents)
+ZELD_COCLASS(ZELDUserInputEvents, "96E1B801-046E-4D90-9572-D3A5EAD9730E", "ZELDUserInputEvents Class", ZELD_HIDDEN,
+             IZELDUserInputEvents)
+ZELD_COCLASS(ZELDUserInterfaceEvents, "E3216922-E14B-4ECB-ABEB-DCF0C337B44E", "ZELDUserInterfaceEvents Class",
+             ZELD_HIDDEN, IZELDUserInterfaceEvents)
+ZELD_COCLASS(ZELDAssemblyEvents, "44D7CC04-AA75-4B92-BB08-E1C314E218D6", "ZELDAssemblyEvents Class", ZELD_HIDDEN,
+             IZELDAssemblyEvents)
+
 ZELD_LIBRARY_END()
