@@ -22,6 +22,11 @@ scripts/build.sh build-sanitize -DZEL_SANITIZE=ON
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-scripts/run-windows-tests.sh build-windows
-cmake -DLINUX_RESULTS=build/test-results -DWINDOWS_RESULTS=build-windows/test-results -P cmake/CompareTestResults.cmake
+# The comparison runs after failures too: it names each test that passed on
+# one build only.
+status=0
+scripts/run-windows-tests.sh build-windows || status=$?
+cmake -DLINUX_RESULTS=build/test-results -DWINDOWS_RESULTS=build-windows/test-results \
+  -P cmake/CompareTestResults.cmake || status=1
 echo "All builds and tests: $((SECONDS - start)) s"
+exit "$status"
