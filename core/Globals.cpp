@@ -8,6 +8,7 @@
 #include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "core/ProductTexts.h"
+#include "core/Settings.h"
 #include "core/SharedFlags.h"
 #include "core/StartupOrder.h"
 #include "core/ZELDAddInApp.h"
@@ -44,6 +45,9 @@ ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
 // The document lifecycle's flag: constant-initialised like the two above,
 // it has no place of its own in the order.
 int g_bResolveThroughPDM = 0;
+
+Destroyer<CSettings> CSettings::m_Destroyer;
+ZELD_STARTUP_MARK("CSettings::m_Destroyer");
 
 CKestranaApplication theKestranaApp;
 ZELD_STARTUP_MARK("theKestranaApp");

@@ -9,6 +9,7 @@
 #include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "core/ProductTexts.h"
+#include "core/Settings.h"
 #include "core/StartupOrder.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
                                              "CProductInfo::m_Destroyer",
                                              "g_strProductTitle, g_strNoticeLine",
                                              "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
+                                             "CSettings::m_Destroyer",
                                              "theKestranaApp",
                                              "theHostAppHelper",
                                              "theVaripieceManager",
@@ -43,10 +45,12 @@ struct StateAfterLoad : ::testing::Environment {
     productInfo = CProductInfo::m_pInstance != nullptr;
     core = CAddInCore::m_pInstance != nullptr;
     msgHandler = CMsgHandler::m_TheMsgHandler != nullptr;
+    settings = CSettings::m_pInstance != nullptr;
   }
   static inline bool productInfo = false;
   static inline bool core = true;
   static inline bool msgHandler = true;
+  static inline bool settings = true;
 };
 const auto* const g_stateAfterLoad = ::testing::AddGlobalTestEnvironment(new StateAfterLoad);
 
@@ -54,6 +58,7 @@ TEST(StartupOrder, OnlyTheProductInformationExistsAfterLoad) {
   EXPECT_TRUE(StateAfterLoad::productInfo);
   EXPECT_FALSE(StateAfterLoad::core);
   EXPECT_FALSE(StateAfterLoad::msgHandler);
+  EXPECT_FALSE(StateAfterLoad::settings);
 }
 
 TEST(ProductInfo, TitlesAreBuiltFromTheFullProductName) {

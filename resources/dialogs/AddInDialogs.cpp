@@ -1,0 +1,8 @@
+// The add-in's dialog templates on Linux, from their descriptions (see
+// zel/dialog_description.h); the Windows build compiles AddInDialogs.rc.
+#include "zel/dialog_description.h"
+
+#include "resource.h"
+
+#include "dialogs/MsgBox.dlg"
+#include "dialogs/MsgDlg.dlg"
