@@ -462,12 +462,12 @@ class ATL_NO_VTABLE IDispatchImpl : public T {
     return zel::DispatchGetIDsOfNames(*description, rgszNames, cNames, rgdispid);
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID dispidMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pdispparams,
-                                   VARIANT* pvarResult, EXCEPINFO*, UINT* puArgErr) override {
+                                   VARIANT* pvarResult, EXCEPINFO* pexcepinfo, UINT* puArgErr) override {
     return zel::GuardComEntry("IDispatchImpl::Invoke", [&]() -> HRESULT {
       const zel::DispatchInterface* description = zel::FindDispatchInterface(*plibid, *piid);
       if (description == NULL) return TYPE_E_ELEMENTNOTFOUND;
       return zel::DispatchInvoke(*description, static_cast<T*>(this), dispidMember, wFlags, pdispparams, pvarResult,
-                                 puArgErr);
+                                 pexcepinfo, puArgErr);
     });
   }
 };

@@ -79,7 +79,7 @@ HRESULT DispatchGetIDsOfNames(const DispatchInterface& iface, LPOLESTR* names, U
 }
 
 HRESULT DispatchInvoke(const DispatchInterface& iface, IDispatch* object, DISPID dispid, WORD flags, DISPPARAMS* params,
-                       VARIANT* result, UINT* argErr) {
+                       VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
   const DispatchMember* member = nullptr;
   for (std::size_t i = 0; i < iface.memberCount && member == nullptr; ++i) {
     // A caller may ask for a method or a property get at once, as Visual
@@ -93,7 +93,7 @@ HRESULT DispatchInvoke(const DispatchInterface& iface, IDispatch* object, DISPID
                           params->rgdispidNamedArgs != nullptr && params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
     if (!namedPut) return DISP_E_NONAMEDARGS;
   }
-  return member->invoke(object, *params, result, argErr);
+  return member->invoke(object, *params, result, exception, argErr);
 }
 
 }  // namespace zel

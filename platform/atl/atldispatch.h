@@ -35,7 +35,10 @@ namespace zel {
 // Serves one member: converts the arguments (COM passes them last to
 // first), calls the member function through the interface, stores its
 // [out, retval] result into result (when not null).
-using DispatchInvoker = HRESULT (*)(IDispatch* object, DISPPARAMS& params, VARIANT* result, UINT* argErr);
+// A member that fails answers DISP_E_EXCEPTION with its HRESULT in
+// exception->scode, as the type-library dispatcher of Windows does.
+using DispatchInvoker = HRESULT (*)(IDispatch* object, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception,
+                                    UINT* argErr);
 
 struct DispatchMember {
   DISPID dispid;
@@ -92,9 +95,10 @@ HRESULT DispatchGetIDsOfNames(const DispatchInterface& iface, LPOLESTR* names, U
 // for named arguments (but DISPID_PROPERTYPUT for a put),
 // DISP_E_BADPARAMCOUNT, DISP_E_PARAMNOTOPTIONAL for a left-out argument and
 // DISP_E_TYPEMISMATCH (or DISP_E_OVERFLOW) for one that does not convert,
-// with its index in rgvarg in *argErr; otherwise the member's HRESULT.
+// with its index in rgvarg in *argErr; otherwise the member's success code,
+// or DISP_E_EXCEPTION with the member's failure in exception->scode.
 HRESULT DispatchInvoke(const DispatchInterface& iface, IDispatch* object, DISPID dispid, WORD flags, DISPPARAMS* params,
-                       VARIANT* result, UINT* argErr);
+                       VARIANT* result, EXCEPINFO* exception, UINT* argErr);
 
 // Directions of a table's parameters.
 template <typename T>
@@ -158,6 +162,14 @@ struct RetVal {
 
 namespace detail {
 
+inline HRESULT MemberFailed(HRESULT hr, EXCEPINFO* exception) {
+  if (exception != nullptr) {
+    *exception = EXCEPINFO{};
+    exception->scode = hr;
+  }
+  return DISP_E_EXCEPTION;
+}
+
 template <auto Method, typename Signature>
 struct Thunk;
 
@@ -178,14 +190,15 @@ struct Thunk<Method, void(Markers...)> {
   }
   static_assert(OnlyLastIsRetVal(), "only the last parameter can be [out, retval]");
 
-  static HRESULT Invoke(IDispatch* object, DISPPARAMS& params, VARIANT* result, UINT* argErr) {
+  static HRESULT Invoke(IDispatch* object, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
     if (params.cArgs != kPositional) return DISP_E_BADPARAMCOUNT;
-    return Call(static_cast<Interface*>(object), params, result, argErr, std::index_sequence_for<Markers...>{});
+    return Call(static_cast<Interface*>(object), params, result, exception, argErr,
+                std::index_sequence_for<Markers...>{});
   }
 
   template <std::size_t... I>
   static HRESULT Call(Interface* object, [[maybe_unused]] DISPPARAMS& params, [[maybe_unused]] VARIANT* result,
-                      [[maybe_unused]] UINT* argErr, std::index_sequence<I...>) {
+                      EXCEPINFO* exception, [[maybe_unused]] UINT* argErr, std::index_sequence<I...>) {
     [[maybe_unused]] std::tuple<typename Markers::Holder...> holders;
     HRESULT hr = S_OK;
     ((SUCCEEDED(hr) ? static_cast<void>(hr = Markers::Load(std::get<I>(holders), params, I, argErr))
@@ -193,7 +206,8 @@ struct Thunk<Method, void(Markers...)> {
      ...);
     RETURN_IF_FAILED(hr);
     hr = (object->*Method)(std::get<I>(holders).Get()...);
-    if (SUCCEEDED(hr) && result != nullptr) (Markers::Store(std::get<I>(holders), *result), ...);
+    if (FAILED(hr)) return MemberFailed(hr, exception);
+    if (result != nullptr) (Markers::Store(std::get<I>(holders), *result), ...);
     return hr;
   }
 };

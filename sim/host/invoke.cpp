@@ -19,9 +19,21 @@ HRESULT Invoke(IDispatch* target, DISPID id, WORD kind, std::span<const Variant>
   }
   Variant discarded;
   UINT unusedArgumentError = 0;
-  return target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params,
-                        result != nullptr ? result->Receive() : discarded.Receive(), nullptr,
-                        argumentError != nullptr ? argumentError : &unusedArgumentError);
+  EXCEPINFO exception{};
+  HRESULT hr = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params,
+                              result != nullptr ? result->Receive() : discarded.Receive(), &exception,
+                              argumentError != nullptr ? argumentError : &unusedArgumentError);
+  // A member that fails reaches a late-bound caller as DISP_E_EXCEPTION with
+  // the member's HRESULT in the exception; Corvael, like a caller of the dual
+  // interface, sees that HRESULT.
+  if (hr == DISP_E_EXCEPTION) {
+    if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+    if (FAILED(exception.scode)) hr = exception.scode;
+  }
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  return hr;
 }
 
 HRESULT Invoke(IDispatch* target, DISPID id, WORD kind, std::initializer_list<Variant> arguments, Variant* result,

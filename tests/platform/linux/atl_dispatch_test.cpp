@@ -135,6 +135,7 @@ struct Outcome {
   HRESULT hr;
   CComVariant result;
   UINT argErr;
+  SCODE exceptionCode;  // the member's failure behind DISP_E_EXCEPTION
 };
 
 // Calls Invoke with args in their natural order (COM passes them reversed);
@@ -145,9 +146,11 @@ Outcome Call(IDispatch* object, DISPID dispid, WORD flags, const std::vector<VAR
   DISPID namedArg = named != nullptr ? *named : 0;
   DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), named != nullptr ? &namedArg : nullptr,
                     static_cast<UINT>(reversed.size()), named != nullptr ? 1u : 0u};
-  Outcome outcome{E_UNEXPECTED, CComVariant(), kNoArgErr};
-  outcome.hr =
-      object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &outcome.result, nullptr, &outcome.argErr);
+  Outcome outcome{E_UNEXPECTED, CComVariant(), kNoArgErr, S_OK};
+  EXCEPINFO exception{};
+  outcome.hr = object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &outcome.result, &exception,
+                              &outcome.argErr);
+  outcome.exceptionCode = exception.scode;
   return outcome;
 }
 
@@ -299,7 +302,8 @@ TEST_F(DispatchTableTest, InvokeAnswersTheDispatchErrors) {
       {"named argument of a put", kValue, DISPATCH_PROPERTYPUT, {one}, &positional, DISP_E_NONAMEDARGS, kNoArgErr},
       {"[out] given by value", kIncrement, DISPATCH_METHOD, {one}, nullptr, DISP_E_TYPEMISMATCH, 0},
       {"[out] of another type", kIncrement, DISPATCH_METHOD, {stringByRef}, nullptr, DISP_E_TYPEMISMATCH, 0},
-      {"member fails", kFail, DISPATCH_METHOD, {}, nullptr, E_ABORT, kNoArgErr},
+      // As the type-library dispatcher of Windows answers a failing member.
+      {"member fails", kFail, DISPATCH_METHOD, {}, nullptr, DISP_E_EXCEPTION, kNoArgErr},
       {"member throws", kThrow, DISPATCH_METHOD, {}, nullptr, E_FAIL, kNoArgErr},
   };
   for (const auto& c : cases) {
@@ -307,6 +311,7 @@ TEST_F(DispatchTableTest, InvokeAnswersTheDispatchErrors) {
     Outcome outcome = Call(object_, c.dispid, c.flags, c.args, c.named);
     EXPECT_EQ(outcome.hr, c.hr);
     EXPECT_EQ(outcome.argErr, c.argErr);
+    EXPECT_EQ(outcome.exceptionCode, c.hr == DISP_E_EXCEPTION ? E_ABORT : S_OK);
     if (FAILED(c.hr)) {
       EXPECT_EQ(outcome.result.vt, VT_EMPTY);
     }
