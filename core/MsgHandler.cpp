@@ -9,7 +9,10 @@
 
 #include "core/AddInCore.h"
 #include "core/ProductInfo.h"
+#include "core/Settings.h"
 #include "pdm/KestranaApplication.h"
+#include "ui/MsgBox.h"
+#include "ui/MsgDlg.h"
 #include "zel/format.h"
 
 CMsgHandler* CMsgHandler::m_TheMsgHandler = nullptr;
@@ -213,12 +216,46 @@ int CMsgHandler::ShowBox(const CString& text, UINT type, HWND owner) const {
   return MessageBoxW(owner, text, m_strCaption, style);
 }
 
-int CMsgHandler::AskYesNoToAll(const CString& text, int defaultAnswer, int, int, int, int, int*) {
+int CMsgHandler::AskYesNoToAll(const CString& text, int defaultAnswer, int yesLabel, int yesToAllLabel, int noLabel,
+                               int noToAllLabel, int* toAllState) {
   if (text.IsEmpty() || m_bUnattended) return defaultAnswer;
-  return defaultAnswer;
+  const int state = toAllState ? *toAllState : kToAllNotOffered;
+  if (state == kYesToAllGiven) return IDYES;
+  if (state == kNoToAllGiven) return IDNO;
+
+  // Choices: 0 yes, 1 yes to all, 2 no, 3 no to all. Without the to-all
+  // buttons the yes and no buttons are choices 1 and 2.
+  const bool offerToAll = state == kToAllOffered;
+  CMsgBox box(nullptr);
+  if (offerToAll) {
+    box.SetFourButtonMessage(text, yesLabel, yesToAllLabel, noLabel, noToAllLabel);
+    box.m_nDefaultButton = defaultAnswer == IDYES ? 0 : 2;
+  } else {
+    box.SetTwoButtonMessage(text, yesLabel, noLabel);
+    box.m_nDefaultButton = defaultAnswer == IDYES ? 1 : 2;
+  }
+  box.m_nCancelChoice = 2;  // closing the box says no
+  // A box that cannot be shown has not been answered: its initial choice
+  // would say yes (to all).
+  if (box.DoModal() == -1) return defaultAnswer;
+
+  const int choice = box.m_nChoice;
+  if (offerToAll && choice == 1) *toAllState = kYesToAllGiven;
+  if (offerToAll && choice == 3) *toAllState = kNoToAllGiven;
+  return choice <= 1 ? IDYES : IDNO;
 }
 
-int CMsgHandler::ShowPromptDialog(int, const CString& text, int defaultAnswer, int, int) {
+int CMsgHandler::ShowPromptDialog(int kind, const CString& text, int defaultAnswer, int label1, int label2) {
   if (text.IsEmpty() || m_bUnattended) return defaultAnswer;
-  return defaultAnswer;
+  CSettings* settings = CSettings::GetInstance();
+  const bool reservation = kind == CMsgDlg::kReservationPrompt;
+  const UINT showAgain = reservation ? settings->m_nMsgForReservation : settings->m_nPromptPropUpdateMode;
+  if (showAgain > 0) {
+    // The dialog stores the answer and the show-again choice in the settings.
+    CMsgDlg prompt(nullptr);
+    prompt.SetPrompt(kind, text, label1, label2);
+    prompt.DoModal();
+  }
+  if (settings->m_bJobServerRunning) return 1;
+  return static_cast<int>(reservation ? settings->m_bRespondMsgForReservation : settings->m_bRespondPromptPropUpdate);
 }

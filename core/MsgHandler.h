@@ -68,6 +68,11 @@ class CMsgHandler {
 
  private:
   static constexpr INT kNoPerfStart = -1;
+  // The caller's state of AskYesNoToAll.
+  static constexpr int kToAllNotOffered = 0;
+  static constexpr int kToAllOffered = 1;
+  static constexpr int kYesToAllGiven = 2;
+  static constexpr int kNoToAllGiven = 3;
 
   DWORD ApplyMode(DWORD level) const;
   void WriteLine(int type, const std::wstring& message);

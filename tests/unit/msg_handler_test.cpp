@@ -15,8 +15,11 @@
 
 #include "core/AddInCore.h"
 #include "core/MsgHandler.h"
+#include "core/Settings.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
+#include "sim/host/dialog_hookup.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 #include "zel/config.h"
@@ -39,9 +42,8 @@ class FixedClock final : public CMsgHandler::Clock {
   DWORD milliseconds = 0;
 };
 
-// The Kestrana client as far as the log's set-up asks it: the caption text,
-// the job-server state, the workspace folder and the log level. Lives on the
-// test's thread; what it is asked is not the subject here.
+// The Kestrana client as far as the log's set-up and the dialogs' labels ask
+// it. Lives on the test's thread; what it is asked is not the subject here.
 class ConfigurationCallback final : public IQRTCallback {
  public:
   std::map<std::wstring, std::wstring> answers;  // expression or text id -> answer
@@ -116,16 +118,16 @@ class MsgHandlerTest : public ::testing::Test {
   }
 
   // Init as the add-in's initialisation runs it, with the PDM answering.
+  // The client stays connected until the test ends, for the dialogs' labels.
   CMsgHandler* Start(Configuration configuration, HWND owner = nullptr) {
-    ConfigurationCallback pdm;
-    pdm.answers = {{L"CRVT108", L"PDM Integration"},
-                   {L"$(JobServerRunning:-0)", configuration.jobServer ? L"1" : L"0"},
-                   {L"$(WSPATH:|+)", Workspace()},
-                   {L"#(Appl:LogLevel)", configuration.level}};
-    EXPECT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&pdm)), S_OK);
+    pdm_.answers[L"CRVT108"] = L"PDM Integration";
+    pdm_.answers[L"$(JobServerRunning:-0)"] = configuration.jobServer ? L"1" : L"0";
+    pdm_.answers[L"$(WSPATH:|+)"] = Workspace();
+    pdm_.answers[L"#(Appl:LogLevel)"] = configuration.level;
+    theKestranaApp.ReleaseCallback();  // a new connection asks afresh
+    EXPECT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&pdm_)), S_OK);
     CMsgHandler* handler = CMsgHandler::TheMsgHandler();
     handler->Init(owner);
-    theKestranaApp.ReleaseCallback();
     return handler;
   }
 
@@ -163,6 +165,7 @@ class MsgHandlerTest : public ::testing::Test {
 
   fs::path folder_;
   FixedClock clock_;
+  ConfigurationCallback pdm_;
   sim::host::MessageBoxScript boxes_;
 };
 
@@ -477,6 +480,158 @@ TEST_F(MsgHandlerBoxTest, WhileTheJobServerRunsBoxesBecomeLinesWithTheDefaultAns
   EXPECT_TRUE(boxes_.Shown().empty());
   const std::vector<std::wstring> expected = {Line(L"MSG: 100% done %s %d"), Line(L"MSG: Save %s?: 7")};
   EXPECT_EQ(BodyLines(), expected);
+}
+
+// The add-in's own four-button box and prompt dialog, answered by a scripted
+// user, with their labels from the PDM's message texts.
+class MsgHandlerDialogTest : public MsgHandlerTest {
+ protected:
+  static constexpr int kYesToAllButton = 226;  // choice 0 ... 3, left to right
+  static constexpr int kYesButton = 227;
+  static constexpr int kNoButton = 228;
+  static constexpr int kNoToAllButton = 229;
+  static constexpr int kPromptYesButton = 279;
+  static constexpr int kPromptNoButton = 282;
+  static constexpr int kPromptText = 281;
+
+  void SetUp() override {
+    MsgHandlerTest::SetUp();
+    sim::host::InstallDialogScript(user_);
+    pdm_.answers[L"crvt592"] = L"Yes";
+    pdm_.answers[L"crvt593"] = L"Yes to all";
+    pdm_.answers[L"crvt594"] = L"No";
+    pdm_.answers[L"crvt595"] = L"No to all";
+  }
+  void TearDown() override {
+    sim::host::RemoveDialogScript();
+    CSettings::DeleteInstanceForTesting();
+    MsgHandlerTest::TearDown();
+  }
+
+  // The texts of the visible push buttons, and the one that is the default.
+  static std::wstring Buttons(const sim::host::DialogView& view) {
+    std::wstring buttons;
+    for (const sim::host::ShownControl& control : view.controls) {
+      if (control.kind != sim::host::ControlKind::kPushButton || !control.visible) continue;
+      if (!buttons.empty()) buttons += L"|";
+      buttons += control.defaultButton ? L"[" + control.text + L"]" : control.text;
+    }
+    return buttons;
+  }
+
+  sim::host::DialogScript user_;
+};
+
+TEST_F(MsgHandlerDialogTest, AskYesNoToAllOffersTheToAllButtonsOnlyWhenTheStateSaysSo) {
+  using sim::host::DialogAction;
+  struct Case {
+    int state;
+    int defaultAnswer;
+    DialogAction action;
+    const wchar_t* buttons;
+    int answer;
+    int stateAfter;
+  };
+  const Case cases[] = {
+      {1, IDYES, DialogAction::Click(kYesToAllButton), L"[Yes]|Yes to all|No|No to all", IDYES, 1},
+      {1, IDNO, DialogAction::Click(kYesButton), L"Yes|Yes to all|[No]|No to all", IDYES, 2},
+      {1, IDYES, DialogAction::Click(kNoButton), L"[Yes]|Yes to all|No|No to all", IDNO, 1},
+      {1, IDYES, DialogAction::Click(kNoToAllButton), L"[Yes]|Yes to all|No|No to all", IDNO, 3},
+      {1, IDYES, DialogAction::Escape(), L"[Yes]|Yes to all|No|No to all", IDNO, 1},
+      {0, IDYES, DialogAction::Click(kYesButton), L"[Yes]|No", IDYES, 0},
+      {0, IDNO, DialogAction::Click(kNoButton), L"Yes|[No]", IDNO, 0},
+      {0, IDYES, DialogAction::CloseBox(), L"[Yes]|No", IDNO, 0},
+      {5, IDYES, DialogAction::Enter(), L"[Yes]|No", IDYES, 5},
+  };
+  CMsgHandler* handler = Start({L"1", false});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    user_.QueueAnswer({c.action});
+    int state = c.state;
+    EXPECT_EQ(handler->AskYesNoToAll(L"Update the drawing?", c.defaultAnswer, 592, 593, 594, 595, &state), c.answer)
+        << "case " << i;
+    EXPECT_EQ(state, c.stateAfter) << "case " << i;
+    const std::vector<sim::host::ScriptedDialog> shown = user_.Shown();
+    ASSERT_EQ(shown.size(), i + 1);
+    const sim::host::DialogView& view = shown.back().views.at(0);
+    EXPECT_EQ(Buttons(view), c.buttons) << "case " << i;
+    EXPECT_EQ(view.caption, L"Velstrom PDM Integration");
+    EXPECT_EQ(view.owner, nullptr);
+    EXPECT_TRUE(shown.back().refusals.empty()) << "case " << i;
+  }
+}
+
+TEST_F(MsgHandlerDialogTest, AYesToAllAnswersTheRestOfTheOperationWithoutABox) {
+  CMsgHandler* handler = Start({L"1", false});
+  int state = 1;
+  user_.QueueAnswer({sim::host::DialogAction::Click(kYesButton)});
+  EXPECT_EQ(handler->AskYesNoToAll(L"First?", IDNO, 592, 593, 594, 595, &state), IDYES);
+  EXPECT_EQ(handler->AskYesNoToAll(L"Second?", IDNO, 592, 593, 594, 595, &state), IDYES);
+  state = 3;
+  EXPECT_EQ(handler->AskYesNoToAll(L"Third?", IDYES, 592, 593, 594, 595, &state), IDNO);
+  EXPECT_EQ(user_.Shown().size(), 1u);
+  EXPECT_EQ(handler->AskYesNoToAll(L"", IDNO, 592, 593, 594, 595, &state), IDNO);
+  EXPECT_EQ(user_.Shown().size(), 1u);
+}
+
+TEST_F(MsgHandlerDialogTest, ABoxThatCannotBeShownGivesTheCallersDefault) {
+  if (ZEL_WINDOWS) GTEST_SKIP() << "on Windows a dialog without a script waits for a click";
+  sim::host::RemoveDialogScript();  // nobody to show the box to: it ends as not shown
+  CMsgHandler* handler = Start({L"1", false});
+  int state = 1;
+  EXPECT_EQ(handler->AskYesNoToAll(L"Replace?", IDNO, 592, 593, 594, 595, &state), IDNO);
+  EXPECT_EQ(state, 1);
+  state = 0;
+  EXPECT_EQ(handler->AskYesNoToAll(L"Replace?", IDYES, 592, 593, 594, 595, &state), IDYES);
+}
+
+TEST_F(MsgHandlerDialogTest, PromptIsShownWhileItsOptionSaysSoAndTheAnswerComesFromTheSettings) {
+  struct Case {
+    int kind;
+    UINT showAgain;
+    UINT storedAnswer;
+    UINT jobServerFlag;
+    int clicked;  // 0: no dialog expected
+    int result;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, kPromptYesButton, 1},
+      {0, 2, 1, 0, kPromptNoButton, 0},
+      {0, 0, 1, 0, 0, 1},
+      {0, 0, 0, 0, 0, 0},
+      {2, 1, 0, 0, kPromptYesButton, 1},
+      {2, 3, 1, 0, kPromptNoButton, 0},
+      {2, 0, 0, 0, 0, 0},
+      {0, 1, 0, 1, kPromptNoButton, 1},  // the settings' job-server flag wins
+  };
+  CMsgHandler* handler = Start({L"1", false});
+  std::size_t dialogs = 0;
+  for (const Case& c : cases) {
+    CSettings* settings = CSettings::GetInstance();
+    (c.kind == 0 ? settings->m_nMsgForReservation : settings->m_nPromptPropUpdateMode) = c.showAgain;
+    (c.kind == 0 ? settings->m_bRespondMsgForReservation : settings->m_bRespondPromptPropUpdate) = c.storedAnswer;
+    settings->m_bJobServerRunning = c.jobServerFlag;
+    if (c.clicked) user_.QueueAnswer({sim::host::DialogAction::Click(c.clicked)});
+
+    EXPECT_EQ(handler->ShowPromptDialog(c.kind, L"Reserve the document?", 1, 592, 594), c.result)
+        << "kind " << c.kind << " option " << c.showAgain;
+    const std::vector<sim::host::ScriptedDialog> shown = user_.Shown();
+    if (c.clicked) ++dialogs;
+    ASSERT_EQ(shown.size(), dialogs) << "kind " << c.kind << " option " << c.showAgain;
+    if (!c.clicked) continue;
+    const sim::host::DialogView& view = shown.back().views.at(0);
+    EXPECT_EQ(view.Find(kPromptText)->text, L"Reserve the document?");
+    EXPECT_EQ(view.Find(kPromptYesButton)->text, L"Yes");
+    EXPECT_EQ(view.Find(kPromptNoButton)->text, L"No");
+    EXPECT_EQ(view.owner, nullptr);
+    EXPECT_TRUE(shown.back().refusals.empty());
+  }
+}
+
+TEST_F(MsgHandlerDialogTest, PromptWithoutTextShowsNothing) {
+  CSettings::GetInstance()->m_nMsgForReservation = 1;
+  EXPECT_EQ(Start({L"1", false})->ShowPromptDialog(0, L"", 5, 592, 683), 5);
+  EXPECT_TRUE(user_.Shown().empty());
 }
 
 }  // namespace
