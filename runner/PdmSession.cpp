@@ -11,8 +11,9 @@
 namespace runner {
 namespace {
 
-// IZELDAutomation::Initialize in the add-in's type library.
+// IZELDAutomation::Initialize and SetQRTCallback in the add-in's type library.
 constexpr DISPID kInitializeId = 1;
+constexpr DISPID kSetQRTCallbackId = 2;
 constexpr wchar_t kLogFileName[] = L"crvlog.err";
 constexpr wchar_t kLineHead[] = L": ZELDAddIn ";
 
@@ -44,13 +45,9 @@ std::wstring ReadUtf16From(const std::wstring& path, long from) {
 }  // namespace
 
 HRESULT PdmSession::Start(const std::wstring& fixturePath, std::wstring* error) {
-  client_ = std::make_unique<sim::pdm::KestranaClient>();
-  HRESULT hr = client_->StartResult();
-  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixturePath, error);
-  if (FAILED(hr)) {
-    client_.reset();
-    return hr;
-  }
+  fixturePath_ = fixturePath;
+  const HRESULT hr = StartClient(error);
+  if (FAILED(hr)) return hr;
   // The add-in writes its log into the workspace folder that the client names.
   std::wstring workspace = client_->Core().ModelForTesting().Symbol(L"WSPATH").value_or(L"");
   if (!workspace.empty() && workspace.back() != L'\\' && workspace.back() != L'/') workspace += L'\\';
@@ -59,13 +56,38 @@ HRESULT PdmSession::Start(const std::wstring& fixturePath, std::wstring* error) 
   return S_OK;
 }
 
+HRESULT PdmSession::StartClient(std::wstring* error) {
+  client_ = std::make_unique<sim::pdm::KestranaClient>();
+  HRESULT hr = client_->StartResult();
+  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixturePath_, error);
+  if (FAILED(hr)) client_.reset();
+  quit_ = false;
+  requestsSeen_ = 0;
+  return hr;
+}
+
 HRESULT PdmSession::InitializeAddIn(sim::host::AddInLoader& loader) {
-  const HRESULT hr = CallInitialize(loader);
+  const HRESULT hr = CallWithCallback(loader, kInitializeId);
   pending_.push_back(L"Kestrana: IZELDAutomation::Initialize(callback) -> " + sim::host::HResultText(hr));
   return hr;
 }
 
-HRESULT PdmSession::CallInitialize(sim::host::AddInLoader& loader) {
+HRESULT PdmSession::Reconnect(sim::host::AddInLoader& loader) {
+  if (!client_) return E_UNEXPECTED;
+  if (quit_) {
+    std::wstring error;
+    const HRESULT started = StartClient(&error);
+    if (FAILED(started)) {
+      pending_.push_back(L"Kestrana: the client program did not start again: " + error);
+      return started;
+    }
+  }
+  const HRESULT hr = CallWithCallback(loader, kSetQRTCallbackId);
+  pending_.push_back(L"Kestrana: IZELDAutomation::SetQRTCallback(callback) -> " + sim::host::HResultText(hr));
+  return hr;
+}
+
+HRESULT PdmSession::CallWithCallback(sim::host::AddInLoader& loader, DISPID member) {
   if (!client_) return E_UNEXPECTED;
   sim::host::Ref<IDispatch> automation;
   HRESULT hr = loader.GetAutomation(&automation);
@@ -79,13 +101,14 @@ HRESULT PdmSession::CallInitialize(sim::host::AddInLoader& loader) {
   argument.vt = VT_DISPATCH;
   argument.pdispVal = callback.get();
   DISPPARAMS parameters = {&argument, nullptr, 1, 0};
-  return automation->Invoke(kInitializeId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr,
-                            nullptr, nullptr);
+  return automation->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr,
+                            nullptr);
 }
 
 HRESULT PdmSession::Quit() {
   if (!client_) return E_UNEXPECTED;
   client_->Quit();
+  quit_ = true;
   return S_OK;
 }
 

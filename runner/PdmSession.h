@@ -26,16 +26,24 @@ class PdmSession {
   HRESULT InitializeAddIn(sim::host::AddInLoader& loader);
   // The client program ends: every later request fails as with a server gone.
   HRESULT Quit();
+  // The client is back (a new program, with the same fixture, when it had
+  // quit) and hands its callback to the add-in again
+  // (IZELDAutomation::SetQRTCallback).
+  HRESULT Reconnect(sim::host::AddInLoader& loader);
   bool IsStarted() const { return client_ != nullptr; }
 
   // The requests and log lines since the last call, one printable line each.
   std::vector<std::wstring> NewLines();
 
  private:
-  HRESULT CallInitialize(sim::host::AddInLoader& loader);
+  // The add-in's automation member with the client's callback.
+  HRESULT CallWithCallback(sim::host::AddInLoader& loader, DISPID member);
+  HRESULT StartClient(std::wstring* error);
   std::vector<std::wstring> NewLogLines();
 
   std::unique_ptr<sim::pdm::KestranaClient> client_;
+  std::wstring fixturePath_;
+  bool quit_ = false;
   std::size_t requestsSeen_ = 0;
   std::wstring logPath_;
   long logBytesSeen_ = 0;

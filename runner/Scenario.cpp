@@ -31,6 +31,7 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"pdm-client", {Verb::kPdmClient, A::kFile, "pdm-client <fixture file>, for example: pdm-client pdm.fixture"}},
       {"pdm-initialize", {Verb::kPdmInitialize, A::kNone, "pdm-initialize"}},
       {"pdm-quit", {Verb::kPdmQuit, A::kNone, "pdm-quit"}},
+      {"pdm-reconnect", {Verb::kPdmReconnect, A::kNone, "pdm-reconnect"}},
   };
   return verbs;
 }

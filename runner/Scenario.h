@@ -29,6 +29,7 @@ enum class Verb {
   kPdmClient,
   kPdmInitialize,
   kPdmQuit,
+  kPdmReconnect,
 };
 
 struct Step {

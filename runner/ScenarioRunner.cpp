@@ -85,6 +85,8 @@ HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScri
       return pdm.InitializeAddIn(loader);
     case Verb::kPdmQuit:
       return pdm.Quit();
+    case Verb::kPdmReconnect:
+      return pdm.Reconnect(loader);
   }
   return E_UNEXPECTED;
 }

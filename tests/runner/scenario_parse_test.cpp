@@ -25,12 +25,13 @@ TEST(ScenarioParse, ReadsStepsAndSkipsCommentsAndBlankLines) {
 
 TEST(ScenarioParse, KestranaClientStepsNameTheirFixture) {
   std::vector<Step> steps;
-  ASSERT_FALSE(ParseScenario("pdm-client road.fixture\npdm-initialize\npdm-quit\n", steps).has_value());
-  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_FALSE(ParseScenario("pdm-client road.fixture\npdm-initialize\npdm-quit\npdm-reconnect\n", steps).has_value());
+  ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].verb, Verb::kPdmClient);
   EXPECT_EQ(steps[0].word, L"road.fixture");
   EXPECT_EQ(steps[1].verb, Verb::kPdmInitialize);
   EXPECT_EQ(steps[2].verb, Verb::kPdmQuit);
+  EXPECT_EQ(steps[3].verb, Verb::kPdmReconnect);
 }
 
 TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
@@ -50,6 +51,7 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"answer maybe\n", 1, "'maybe' is not a button"},
       {"pdm-client\n", 1, "expected: pdm-client <fixture file>"},
       {"pdm-initialize now\n", 1, "expected: pdm-initialize"},
+      {"pdm-reconnect now\n", 1, "expected: pdm-reconnect"},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;
