@@ -6,8 +6,6 @@
 
 #include <oleauto.h>
 
-#include <string>
-
 #include "pdm/QRTCallback.h"
 #include "sim/pdm/callback_marshaling.h"
 #include "zel/result.h"

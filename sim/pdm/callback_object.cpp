@@ -76,6 +76,7 @@ STDMETHODIMP CallbackObject::Invoke(DISPID /*id*/, REFIID /*iid*/, LCID /*lcid*/
 STDMETHODIMP CallbackObject::Call(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
   return zel::GuardComEntry("sim::pdm::CallbackObject::Call", [&]() -> HRESULT {
     if (ret == nullptr) return E_POINTER;
+    if (disconnected_) return kServerUnavailable;
     const Reply reply =
         core_->Handle(Request{RequestKind::kCall, Text(cmd), Text(arg1), Text(arg2)}, IncomingCall::CallerThreadId());
     if (SUCCEEDED(reply.hr)) *ret = reply.value;
@@ -102,6 +103,7 @@ STDMETHODIMP CallbackObject::Prep(BSTR expr, BSTR* result) {
 HRESULT CallbackObject::AnswerText(RequestKind kind, BSTR text, BSTR* out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
+  if (disconnected_) return kServerUnavailable;
   const Reply reply = core_->Handle(Request{kind, Text(text)}, IncomingCall::CallerThreadId());
   if (FAILED(reply.hr)) return reply.hr;
   RETURN_IF_FAILED(CopyOut(reply.text, out));

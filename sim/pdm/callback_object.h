@@ -53,6 +53,11 @@ class CallbackObject final : public IQRTCallback {
 
   const ReferenceCounts& ReferencesForTesting() const { return *counts_; }
 
+  // The client program has ended: every request fails from now on with
+  // kServerUnavailable, as the proxy of a client that is gone answers, and
+  // none reaches the client's core.
+  void Disconnect() { disconnected_ = true; }
+
  private:
   ~CallbackObject();
 
@@ -60,6 +65,7 @@ class CallbackObject final : public IQRTCallback {
 
   std::shared_ptr<ClientCore> core_;
   std::shared_ptr<ReferenceCounts> counts_;
+  std::atomic<bool> disconnected_{false};
 };
 
 }  // namespace sim::pdm

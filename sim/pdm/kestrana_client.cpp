@@ -40,8 +40,7 @@ class PumpingWaiter : public HoldWaiter {
 
 }  // namespace
 
-KestranaClient::KestranaClient()
-    : core_(std::make_shared<ClientCore>()), counts_(std::make_shared<ReferenceCounts>()) {
+KestranaClient::KestranaClient() : core_(std::make_shared<ClientCore>()), counts_(std::make_shared<ReferenceCounts>()) {
   startResult_ = RegisterCallbackMarshaling();
   if (FAILED(startResult_)) return;
   thread_ = ClientThread::Acquire();
@@ -78,8 +77,8 @@ HRESULT KestranaClient::GetCallback(IQRTCallback** callback) {
     return S_OK;
   }
   IStream* stream = nullptr;
-  RETURN_IF_FAILED(thread_->Run(
-      [&] { return CoMarshalInterThreadInterfaceInStream(__uuidof(IQRTCallback), object_, &stream); }));
+  RETURN_IF_FAILED(
+      thread_->Run([&] { return CoMarshalInterThreadInterfaceInStream(__uuidof(IQRTCallback), object_, &stream); }));
   return CoGetInterfaceAndReleaseStream(stream, __uuidof(IQRTCallback), reinterpret_cast<void**>(callback));
 }
 

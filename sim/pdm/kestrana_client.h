@@ -1,10 +1,10 @@
 // The simulated Kestrana client program. Its callback object lives on a
-// thread of its own, in its own single-threaded apartment, which pumps
-// messages as the client's user-interface thread does: the add-in reaches it
-// across apartments, and a held request (a dialog the client shows) keeps
-// serving the requests that arrive meanwhile.
+// thread of its own, in a single-threaded apartment, which pumps messages as
+// the client's user-interface thread does: the add-in reaches it across
+// apartments, and a held request (a dialog the client shows) keeps serving
+// the requests that arrive meanwhile.
 //
-//   sim::pdm::KestranaClient client;                  // starts its thread
+//   sim::pdm::KestranaClient client;                  // takes its thread
 //   ASSERT_EQ(S_OK, client.StartResult());
 //   client.LoadFixtureFile(path, &error);
 //   IQRTCallback* callback = nullptr;
@@ -15,19 +15,15 @@
 
 #include <windows.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "pdm/QRTCallback.h"
 #include "sim/pdm/callback_object.h"
 #include "sim/pdm/client_core.h"
+#include "sim/pdm/client_thread.h"
 
 namespace sim::pdm {
 
@@ -41,6 +37,7 @@ class KestranaClient {
 
   // How the start went: the marshaling registration and the apartment.
   HRESULT StartResult() const { return startResult_; }
+  // The client's thread; a later client may run on the same one.
   DWORD ThreadId() const { return threadId_; }
 
   // The model, scripts, faults, holds and the transcript.
@@ -54,8 +51,9 @@ class KestranaClient {
   // entered). The same apartment gets the same proxy each time.
   HRESULT GetCallback(IQRTCallback** callback);
 
-  // The program ends: its apartment goes and every proxy of its callback
-  // fails from then on; a request held open fails with RPC_E_DISCONNECTED.
+  // The program ends: every call of its callback fails from then on with
+  // kServerUnavailable and is not recorded, as is a request held open; the
+  // client gives back its own reference.
   void Quit();
 
   // The callback object's own references: the add-in's, the runtime's on
@@ -63,32 +61,12 @@ class KestranaClient {
   const ReferenceCounts& CallbackReferencesForTesting() const { return *counts_; }
 
  private:
-  struct Task {
-    std::function<HRESULT()> run;
-    HRESULT result = E_UNEXPECTED;
-    bool done = false;
-  };
-
-  void Run();
-  // Handles one message of the client thread's queue: its own, or whatever
-  // the system dispatches (the runtime's incoming calls among them).
-  void Dispatch(const MSG& message);
-  void RunTasks();
-  // Runs `run` on the client thread and waits for it.
-  HRESULT RunOnClientThread(const std::function<HRESULT()>& run);
-
   std::shared_ptr<ClientCore> core_;
   std::shared_ptr<ReferenceCounts> counts_;
+  std::shared_ptr<ClientThread> thread_;
   HRESULT startResult_ = E_UNEXPECTED;
   DWORD threadId_ = 0;
-  CallbackObject* object_ = nullptr;  // the client's own reference, on its thread
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool started_ = false;
-  bool ended_ = false;
-  std::deque<Task*> tasks_;
-  std::thread thread_;
+  CallbackObject* object_ = nullptr;  // the client's own reference, released on its thread
 };
 
 }  // namespace sim::pdm

@@ -174,7 +174,7 @@ TEST_F(PdmApartmentTest, TheCallbackGetsBackEveryReferenceThatItsProxiesTook) {
   EXPECT_EQ(counts.addRefs, counts.releases) << "balanced but for the client's own first reference";
 }
 
-TEST_F(PdmApartmentTest, AfterTheClientEndedItsProxiesFailAndItsObjectIsGone) {
+TEST_F(PdmApartmentTest, AfterTheClientEndedItsCallbackFailsAndItsObjectIsGone) {
   client_.Core().HoldRequestsMatching(RequestMatcher::Containing(RequestKind::kPrep, L"calldbpproc"));
   IQRTCallback* callback = nullptr;
   ASSERT_EQ(S_OK, client_.GetCallback(&callback));
@@ -184,14 +184,36 @@ TEST_F(PdmApartmentTest, AfterTheClientEndedItsProxiesFailAndItsObjectIsGone) {
 
   client_.Quit();
   worker.Join();
-  EXPECT_TRUE(FAILED(dialog.hr)) << "the open dialog ended with the program";
-  EXPECT_TRUE(FAILED(PrepThrough(callback, L"#ZELKEY").hr));
+  EXPECT_EQ(kServerUnavailable, dialog.hr) << "the open dialog ended with the program";
+  EXPECT_EQ(kServerUnavailable, PrepThrough(callback, L"#ZELKEY").hr);
   callback->Release();
   EXPECT_EQ(0u, client_.CallbackReferencesForTesting().current);
+  EXPECT_TRUE(TranscriptVerifier(client_.Core().Transcript())
+                  .LinesAre({std::wstring(L"Prep \"") + kSelect + L"\" -> failed 0x800706BA"}));
 
   IQRTCallback* none = nullptr;
-  EXPECT_TRUE(FAILED(client_.GetCallback(&none)));
+  EXPECT_EQ(kServerUnavailable, client_.GetCallback(&none));
   EXPECT_EQ(nullptr, none);
+}
+
+TEST(PdmClientThreadTest, ClientsOneAfterAnotherOutnumberWhatAProcessMayStartApartmentsFor) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  for (int i = 0; i < 100; ++i) {
+    KestranaClient client;
+    IQRTCallback* callback = nullptr;
+    ASSERT_EQ(S_OK, client.GetCallback(&callback)) << "client " << i;
+    EXPECT_EQ(L"", PrepThrough(callback, L"#ZELKEY").text);
+    callback->Release();
+  }
+  CoUninitialize();
+}
+
+TEST(PdmClientThreadTest, ClientsAtTheSameTimeHaveThreadsOfTheirOwn) {
+  KestranaClient first;
+  KestranaClient second;
+  ASSERT_EQ(S_OK, first.StartResult());
+  ASSERT_EQ(S_OK, second.StartResult());
+  EXPECT_NE(first.ThreadId(), second.ThreadId());
 }
 
 }  // namespace
