@@ -69,6 +69,13 @@ void Perform(HWND dialog, const DialogAction& action) {
       Notify(dialog, IDCANCEL, BN_CLICKED);
       return;
     case DialogAction::Kind::kEnter: {
+      // As the dialog manager reads the key: the focused push button when it
+      // shows the default style, else the dialog's default id, else IDOK.
+      const HWND focus = GetFocus();
+      if (focus && GetParent(focus) == dialog && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+        Notify(dialog, GetDlgCtrlID(focus), BN_CLICKED);
+        return;
+      }
       const LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
       Notify(dialog, HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK, BN_CLICKED);
       return;

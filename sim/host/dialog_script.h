@@ -30,7 +30,8 @@ struct DialogAction {
 
   static DialogAction Click(int controlId) { return {Kind::kClick, controlId, {}}; }
   static DialogAction Escape() { return {Kind::kEscape, 0, {}}; }
-  // The default button, as the Enter key picks it.
+  // The Enter key: the focused push button in the default style, else the
+  // dialog's default id (IDOK unless the dialog set another).
   static DialogAction Enter() { return {Kind::kEnter, 0, {}}; }
   static DialogAction CloseBox() { return {Kind::kCloseBox, 0, {}}; }
   static DialogAction Type(int controlId, std::wstring text) { return {Kind::kType, controlId, std::move(text)}; }

@@ -103,7 +103,11 @@ ShownControl ReadControl(HWND dialog, HWND control, const DialogUnits& units) {
   POINT bottomRight{placed.right, placed.bottom};
   ScreenToClient(dialog, &topLeft);
   ScreenToClient(dialog, &bottomRight);
-  shown.rect = RECT{units.X(topLeft.x), units.Y(topLeft.y), units.X(bottomRight.x), units.Y(bottomRight.y)};
+  // Windows scales a control's position and its size each on its own, so
+  // each is scaled back on its own.
+  const LONG left = units.X(topLeft.x);
+  const LONG top = units.Y(topLeft.y);
+  shown.rect = RECT{left, top, left + units.X(bottomRight.x - topLeft.x), top + units.Y(bottomRight.y - topLeft.y)};
   if (shown.kind == ControlKind::kComboBox) shown.items = ItemsOf(control);
   return shown;
 }

@@ -21,7 +21,7 @@ using sim::host::DialogScript;
 struct Procedure {
   std::function<void(HWND)> init = [](HWND) {};
   bool endOnCancel = true;
-  std::vector<int> commands;  // WM_COMMAND ids, in order
+  std::vector<int> commands;  // the ids of the notifications taken, in order
 };
 
 INT_PTR CALLBACK TestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -32,6 +32,10 @@ INT_PTR CALLBACK TestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     return TRUE;
   }
   if (message != WM_COMMAND || !procedure) return FALSE;
+  // Of the notifications (Windows also tells of focus changes) the clicks,
+  // the edit's change and the combo box's choice.
+  const WORD code = HIWORD(wParam);
+  if (code != BN_CLICKED && code != EN_CHANGE && code != CBN_SELCHANGE) return FALSE;
   const int id = LOWORD(wParam);
   procedure->commands.push_back(id);
   if (id == IDOK || (id == IDCANCEL && procedure->endOnCancel)) EndDialog(dialog, id);

@@ -30,7 +30,9 @@ constexpr int kDialogExtraBytes = 48;
 struct ModalState {
   bool ended = false;
   INT_PTR result = 0;
-  int defaultId = 0;  // set by DM_SETDEFID; 0: the first default push button
+  // DM_SETDEFID's id; IDOK until then, as Windows assumes whatever the
+  // buttons' styles say. 0: the first default push button.
+  int defaultId = IDOK;
 };
 
 struct Dialogs {
