@@ -24,6 +24,18 @@ inline constexpr DISPID kApplicationAddIns = 0x3000125;
 
 inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
 
+// The host's event sources: properties of the Application, of its command
+// manager and of its user-interface manager.
+inline constexpr DISPID kApplicationEvents = 0x3000112;
+inline constexpr DISPID kFileUIEvents = 0x3000113;
+inline constexpr DISPID kFileAccessEvents = 0x3000114;
+inline constexpr DISPID kCommandManager = 0x300012D;
+inline constexpr DISPID kUserInterfaceManager = 0x3000156;
+inline constexpr DISPID kAssemblyEvents = 0x300016C;
+inline constexpr DISPID kRepresentationEvents = 0x3000170;
+inline constexpr DISPID kUserInputEvents = 0x3003306;
+inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
+
 inline constexpr DISPID kAddInActivated = 0x3001104;
 inline constexpr DISPID kAddInDisplayName = 0x3001109;
 

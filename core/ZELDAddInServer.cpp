@@ -11,6 +11,13 @@
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
 #include "core/ProductInfo.h"
+#include "lifecycle/ZELDApplicationEvents.h"
+#include "lifecycle/ZELDAssemblyEvents.h"
+#include "lifecycle/ZELDFileAccessEvents.h"
+#include "lifecycle/ZELDFileUIEvents.h"
+#include "lifecycle/ZELDRepresentationEvents.h"
+#include "lifecycle/ZELDUserInputEvents.h"
+#include "lifecycle/ZELDUserInterfaceEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/ZELDAutomation.h"
 #include "ui/CmdBase.h"
@@ -25,6 +32,30 @@ constexpr std::array<int, CZELDAddInServer::kCommandCount> kCommandDeclarationOr
     0, 1, 2, 3, 4, 5, 23, 6, 24, 7, 22, 21, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 26};
 
 constexpr DWORD kUnadvisedCookie = 0xFEFEFEFE;
+
+// Makes one sink, holds it in the connection, reads its event source from
+// the host Application through `path` (the intermediate objects are let go
+// at once) and advises the sink on it.
+template <class Sink>
+HRESULT ConnectSink(IDispatch* application, std::initializer_list<DISPID> path, HostEventConnection& connection,
+                    Sink** made = nullptr) {
+  CComObject<Sink>* sink = nullptr;
+  RETURN_IF_FAILED(CComObject<Sink>::CreateInstance(&sink));
+  sink->AddRef();
+  connection.sink = sink->GetUnknown();
+  connection.sinkCookie = &sink->m_dwEventCookie;
+  connection.eventInterface = sink->m_iid;
+  if (made != nullptr) *made = sink;
+
+  CComPtr<IDispatch> source = application;
+  for (const DISPID property : path) {
+    CComPtr<IDispatch> next;
+    RETURN_IF_FAILED(hostcall::GetObject(source, property, next));
+    source = next;
+  }
+  connection.source = source;
+  return sink->DispEventAdvise(connection.source);
+}
 constexpr wchar_t kServerProgId[] = L"ZELDAddIn15.ZELDAddInServer.1";
 
 }  // namespace
@@ -83,6 +114,7 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     m_pAddInSite.Release();
     m_pApplication.Release();
     for (HostEventConnection& connection : m_eventConnections) connection.Disconnect();
+    m_pUserInputEvents = nullptr;
     DeleteCommands();
     ReleaseUserInterface();
     CAddInCore::DeleteInstance();
@@ -152,7 +184,20 @@ STDMETHODIMP CZELDAddInServer::get_Automation(IDispatch** Result) {
   });
 }
 
-HRESULT CZELDAddInServer::InstallEventSinks() { return ZELD_PENDING("CZELDAddInServer::InstallEventSinks", E_NOTIMPL); }
+HRESULT CZELDAddInServer::InstallEventSinks() {
+  IDispatch* application = m_pApplication;
+  RETURN_IF_FAILED(
+      ConnectSink<CZELDApplicationEvents>(application, {hostid::kApplicationEvents}, m_eventConnections[0]));
+  RETURN_IF_FAILED(ConnectSink<CZELDFileAccessEvents>(application, {hostid::kFileAccessEvents}, m_eventConnections[1]));
+  RETURN_IF_FAILED(ConnectSink<CZELDFileUIEvents>(application, {hostid::kFileUIEvents}, m_eventConnections[2]));
+  RETURN_IF_FAILED(ConnectSink<CZELDUserInputEvents>(application, {hostid::kCommandManager, hostid::kUserInputEvents},
+                                                     m_eventConnections[3], &m_pUserInputEvents));
+  RETURN_IF_FAILED(
+      ConnectSink<CZELDRepresentationEvents>(application, {hostid::kRepresentationEvents}, m_eventConnections[4]));
+  RETURN_IF_FAILED(ConnectSink<CZELDUserInterfaceEvents>(
+      application, {hostid::kUserInterfaceManager, hostid::kUserInterfaceEvents}, m_eventConnections[5]));
+  return ConnectSink<CZELDAssemblyEvents>(application, {hostid::kAssemblyEvents}, m_eventConnections[6]);
+}
 
 HRESULT CZELDAddInServer::GetClientId(VARIANT* out) {
   if (out == nullptr) return E_POINTER;

@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 
 class CCmdBase;
+class CZELDUserInputEvents;
 
 // One host event connection: the host's event source and the add-in's sink
 // advised on it. InstallEventSinks fills it; Disconnect undoes it.
@@ -57,6 +58,9 @@ class ATL_NO_VTABLE CZELDAddInServer
   STDMETHOD(ExecuteCommand)(LONG CommandID) override;
   STDMETHOD(get_Automation)(IDispatch** Result) override;
 
+  // Creates the seven host event sinks and advises each on its source, in
+  // the order of the connections; stops at the first failure and returns
+  // it, keeping what was made before.
   HRESULT InstallEventSinks();
   HRESULT InstallAboutCommand();
   HRESULT InstallCommands();
@@ -67,6 +71,9 @@ class ATL_NO_VTABLE CZELDAddInServer
   // The command object of a command id (0 to 26), or null.
   CCmdBase*& CommandSlot(int commandId);
   HostEventConnection& EventConnection(int index) { return m_eventConnections[index]; }
+  // The user-input sink, whose command name other handlers read; null when
+  // it is not installed. DOES NOT AddRef.
+  CZELDUserInputEvents* GetUserInputEvents() const { return m_pUserInputEvents; }
 
  private:
   HRESULT ActivateBody(IDispatch* pDisp);
@@ -79,6 +86,8 @@ class ATL_NO_VTABLE CZELDAddInServer
   // Application, file-access, file-UI, user-input, representation,
   // user-interface and assembly events, in this order.
   std::array<HostEventConnection, kEventConnectionCount> m_eventConnections;
+  // The sink of the user-input connection, as its own class.
+  CZELDUserInputEvents* m_pUserInputEvents = nullptr;
   // Command objects in declaration order (see CommandSlot for the ids).
   std::array<CCmdBase*, kCommandCount> m_commands{};
   std::array<CComPtr<IDispatch>, kToolbarControlCount> m_toolbarControls;

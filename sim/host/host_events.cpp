@@ -49,8 +49,7 @@ const IID& EventInterfaceOf(HostEvents which) {
 }
 
 std::vector<HRESULT> FireHostEvent(EventSource& source, const IID& eventInterface, DISPID id,
-                                   std::initializer_list<Variant> arguments) {
-  const std::span<const Variant> fired(arguments.begin(), arguments.size());
+                                   std::span<const Variant> fired) {
   const EventDescription* event = FindHostEvent(eventInterface, id);
   ConnectionPoint* point = source.Point(eventInterface);
   std::wstring fault;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "sim/host/application.h"
@@ -22,7 +23,11 @@ const IID& EventInterfaceOf(HostEvents which);
 // (VT_VARIANT takes any value), fire nothing: the answer is one
 // E_INVALIDARG and a diagnostic line names the fault.
 std::vector<HRESULT> FireHostEvent(EventSource& source, const IID& eventInterface, DISPID id,
-                                   std::initializer_list<Variant> arguments);
+                                   std::span<const Variant> arguments);
+inline std::vector<HRESULT> FireHostEvent(EventSource& source, const IID& eventInterface, DISPID id,
+                                          std::initializer_list<Variant> arguments) {
+  return FireHostEvent(source, eventInterface, id, std::span<const Variant>(arguments.begin(), arguments.size()));
+}
 std::vector<HRESULT> FireHostEvent(Application& application, HostEvents which, DISPID id,
                                    std::initializer_list<Variant> arguments);
 

@@ -1,0 +1,19 @@
+// The sink of a running host interaction's own events, made by the code
+// that runs the interaction; only its end is served.
+#pragma once
+
+#include "lifecycle/EventSink.h"
+
+class ATL_NO_VTABLE CZELDInteractionEvents
+    : public CZELDEventSink<CZELDInteractionEvents, &CLSID_ZELDInteractionEvents, IZELDInteractionEvents,
+                            &IID_IZELDInteractionEvents, &DIID_InteractionEventsSink> {
+ public:
+  BEGIN_SINK_MAP(CZELDInteractionEvents)
+  SINK_ENTRY_EX(0, DIID_InteractionEventsSink, hostevent::kInteraction1, &ReturnNotImplemented)
+  SINK_ENTRY_EX(0, DIID_InteractionEventsSink, hostevent::kInteractionEnd, &CZELDInteractionEvents::OnInteractionEnd)
+  SINK_ENTRY_EX(0, DIID_InteractionEventsSink, hostevent::kInteraction3, &ReturnNotImplemented)
+  SINK_ENTRY_EX(0, DIID_InteractionEventsSink, hostevent::kInteraction4, &ReturnNotImplemented)
+  END_SINK_MAP()
+
+  virtual HRESULT OnInteractionEnd();
+};

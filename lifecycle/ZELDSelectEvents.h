@@ -1,0 +1,23 @@
+// The sink of a running host interaction's selection events, made by the
+// code that runs the interaction.
+#pragma once
+
+#include "lifecycle/EventSink.h"
+
+class ATL_NO_VTABLE CZELDSelectEvents
+    : public CZELDEventSink<CZELDSelectEvents, &CLSID_ZELDSelectEvents, IZELDSelectEvents, &IID_IZELDSelectEvents,
+                            &DIID_SelectEventsSink> {
+ public:
+  BEGIN_SINK_MAP(CZELDSelectEvents)
+  SINK_ENTRY_EX(0, DIID_SelectEventsSink, hostevent::kPreSelect, &CZELDSelectEvents::OnPreSelect)
+  SINK_ENTRY_EX(0, DIID_SelectEventsSink, hostevent::kSelect2, &ReturnNotImplemented)
+  SINK_ENTRY_EX(0, DIID_SelectEventsSink, hostevent::kSelect3, &ReturnNotImplemented)
+  SINK_ENTRY_EX(0, DIID_SelectEventsSink, hostevent::kSelect, &CZELDSelectEvents::OnSelect)
+  SINK_ENTRY_EX(0, DIID_SelectEventsSink, hostevent::kSelect5, &ReturnNotImplemented)
+  END_SINK_MAP()
+
+  virtual HRESULT OnPreSelect(IDispatch* entity, VARIANT_BOOL* doHighlight, IDispatch* moreEntities,
+                              LONG selectionDevice, IDispatch* modelPosition, IDispatch* viewPosition, IDispatch* view);
+  virtual HRESULT OnSelect(IDispatch* selectedEntities, LONG selectionDevice, IDispatch* modelPosition,
+                           IDispatch* viewPosition, IDispatch* view);
+};
