@@ -18,8 +18,14 @@ HRESULT InvokeWith(IDispatch* target, DISPID member, WORD kind, VARIANT* argumen
   DISPPARAMS parameters = {argument, nullptr, argument != nullptr ? 1u : 0u, 0};
   EXCEPINFO exception{};
   UINT argumentError = 0;
-  const HRESULT hr =
+  HRESULT hr =
       target->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, &exception, &argumentError);
+  // A member that fails reaches a late-bound caller as DISP_E_EXCEPTION with
+  // its HRESULT in the exception, which is what the client goes by.
+  if (hr == DISP_E_EXCEPTION) {
+    if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+    if (FAILED(exception.scode)) hr = exception.scode;
+  }
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);
