@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the add-in, the simulators and the tests, and runs every test: once
+# Builds the add-in, the simulators and the tests, and runs every test (a
+# test binary that hangs fails after its time-out): once
 # in the normal configuration (warnings are errors), once with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and once as the Windows
 # DLL under Wine (run-windows-tests.sh); then checks that both builds passed
@@ -13,13 +14,13 @@ scripts/check-no-long.sh
 start=$SECONDS
 scripts/build.sh build
 rm -rf build/test-results
-GTEST_OUTPUT=xml:$PWD/build/test-results/ ctest --test-dir build --output-on-failure -j"$(nproc)"
+GTEST_OUTPUT=xml:$PWD/build/test-results/ ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-sanitize -DZEL_SANITIZE=ON
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$(nproc)"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # The comparison runs after failures too: it names each test that passed on
