@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "zel/diag.h"
 
@@ -39,22 +40,7 @@ void ReportEscapedException(const char* entry, const char* what);
 
 // Runs the body of a COM entry point (export, interface method, sink
 // handler). An exception that escapes the body is reported and answered with
-// E_FAIL, so that none crosses into the caller. Bodies that return nothing
-// use GuardComEntryVoid.
-template <typename Body>
-HRESULT GuardComEntry(const char* entry, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    ReportEscapedException(entry, "out of memory");
-  } catch (const std::exception& e) {
-    ReportEscapedException(entry, e.what());
-  } catch (...) {
-    ReportEscapedException(entry, "unknown exception");
-  }
-  return E_FAIL;
-}
-
+// onException, so that none crosses into the caller.
 template <typename Result, typename Body>
 Result GuardComEntryWith(const char* entry, Result onException, Body&& body) noexcept {
   try {
@@ -67,6 +53,12 @@ Result GuardComEntryWith(const char* entry, Result onException, Body&& body) noe
     ReportEscapedException(entry, "unknown exception");
   }
   return onException;
+}
+
+// The same for a body that returns an HRESULT: an escaping exception is E_FAIL.
+template <typename Body>
+HRESULT GuardComEntry(const char* entry, Body&& body) noexcept {
+  return GuardComEntryWith<HRESULT>(entry, E_FAIL, std::forward<Body>(body));
 }
 
 }  // namespace zel
