@@ -135,6 +135,8 @@ TEST_F(AutomationTest, MethodsCheckArgumentsServerAndEnvironment) {
       {"UpdateProperties without host", kNoServer, [] { return Automation()->UpdateProperties(VARIANT_TRUE); }, E_FAIL},
       {"UpdateProperties without active document", kActive,
        [] { return Automation()->UpdateProperties(VARIANT_FALSE); }, E_POINTER},
+      {"SetNonEditMode without active document", kActive, [] { return Automation()->SetNonEditMode(VARIANT_TRUE); },
+       S_OK},
 
       {"SendProperties", kActive, [] { return Automation()->SendProperties(); }, CommandCode(6)},
       {"SyncStructure", kActive, [] { return Automation()->SyncStructure(); }, CommandCode(7)},
@@ -329,13 +331,11 @@ TEST_F(InitializeTest, RunsTheStartUpOnceWithTheCallbackItIsGiven) {
 
   // A second Initialize may hand over another callback, but starts nothing.
   pdmtest::FakeCallback second;
-  const std::size_t requests = m_pdm.requests.size();
   EXPECT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&second)), S_OK);
   EXPECT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
   EXPECT_EQ(TextRequests(), 10);
   for (const std::wstring& request : second.requests) EXPECT_FALSE(request.starts_with(L"Utex ")) << request;
   EXPECT_EQ(AddInLines().size(), 2u);
-  EXPECT_GE(m_pdm.requests.size(), requests);
 }
 
 TEST_F(InitializeTest, AnObjectWithoutCallbackLeavesTheAddInUninitialised) {
