@@ -7,28 +7,25 @@
 # Tests run one at a time, as they share the prefix's registry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=$(realpath -m "${1:-build-windows}")
+folder=${1:-build-windows}
 
 start=$SECONDS
 scripts/build.sh "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 built=$SECONDS
 
-export WINEPREFIX=$folder/wine-prefix
+export WINEPREFIX=$PWD/$folder/wine-prefix
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-results=$folder/test-results
+results=$PWD/$folder/test-results
 rm -rf "$results"
 mkdir -p "$results"
 # The test programs read the report folder as a Windows path.
 GTEST_OUTPUT=xml:$(scripts/wine-run.sh winepath -w "$results/" | tr -d '\r')
 export GTEST_OUTPUT
 
-# One server for the whole run, rather than one start for each program.
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-"$wineserver" -w
-"$wineserver" -p >/dev/null 2>&1  # detaches once it listens
-trap '"$wineserver" -k' EXIT
-
 status=0
 ctest --test-dir "$folder" --output-on-failure --timeout 600 || status=$?
+
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+"$wineserver" -w  # the prefix is on disk once its server has ended
 echo "Windows build: $((built - start)) s; Wine prefix and tests under Wine: $((SECONDS - built)) s"
 exit "$status"
