@@ -4,18 +4,21 @@
 # is made fresh in the build folder; CTest registers the DLL with regsvr32
 # around the tests of the installed add-in and unregisters it after them.
 # Each test program writes its GoogleTest report to <folder>/test-results.
-# Tests run one at a time, as they share the prefix's registry.
+# Tests run one at a time, as they share the prefix's registry. Each program
+# gets a server of its own: Wine's service processes hold the program's
+# output open until their server ends, so with a persistent server CTest
+# would wait for them for ever.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=${1:-build-windows}
+folder=$(realpath -m "${1:-build-windows}")
 
 start=$SECONDS
 scripts/build.sh "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 built=$SECONDS
 
-export WINEPREFIX=$PWD/$folder/wine-prefix
+export WINEPREFIX=$folder/wine-prefix
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-results=$PWD/$folder/test-results
+results=$folder/test-results
 rm -rf "$results"
 mkdir -p "$results"
 # The test programs read the report folder as a Windows path.
