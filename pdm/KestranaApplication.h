@@ -26,6 +26,8 @@ class CKestranaApplication {
   // layer then decides about the offered callback.
   HRESULT SetCallback(IUnknown* callback);
   void ReleaseCallback();
+  // Whether a PDM client's callback is held, so that requests can be sent.
+  bool HasCallback() const { return m_CallbackHandler.HasCallback(); }
   // Probes the PDM client; when none answers, drops the callback and, with
   // bSwitch, offers to switch to the client. Negative when not connected.
   HRESULT CheckConnection(int bSwitch, int bAsk, int bAsync);
@@ -42,20 +44,68 @@ class CKestranaApplication {
   // Whether the PDM's job server runs, so that nobody answers boxes.
   BOOL IsJobServerRunning();
 
-  // The settings' configuration values, each with its default and range, and
-  // the write-back of four of them through "___WriteConfiguration".
+  // Configuration values of the host, assembly and common sections, each
+  // with its default for no answer and its range (a number outside it gives
+  // the fallback), and their write-back through "___WriteConfiguration".
+  // A failed write is not reported.
+  int GetTransferComponentsMode();
+  void SetTransferComponentsMode(int value);
+  int GetTransferCopiedComponentsMode();
+  void SetTransferCopiedComponentsMode(int value);
+  BOOL GetTransferComponentsRecursive();
   BOOL GetShowLODDialog();
+  void SetShowLODDialog(int value);
   int GetMsgForReservation();
+  void SetMsgForReservation(int value);
   BOOL GetRespondMsgForReservation();
+  void SetRespondMsgForReservation(int value);
   int GetPromptPropUpdateMode();
+  void SetPromptPropUpdateMode(int value);
   BOOL GetRespondPromptPropUpdate();
+  void SetRespondPromptPropUpdate(int value);
+  BOOL GetXLSCompsInStructure();
+  // The property transfer files and the display name of a virtual
+  // component: "" for an empty section or key (nothing is sent).
+  CString GetTransferDataFile(const CString& section);
+  CString GetVirtualComponentTransferDataFile(const CString& partKey);
+  CString GetVirtualComponentBrowserName(const CString& partKey);
+
+  // The client's configuration attributes. LockAllowed is asked once per
+  // connection; without an answer the designer hears of a missing write
+  // permission and the answer given for it is no.
+  BOOL IsLockAllowed();
   BOOL GetMsgForNoPermission();
   BOOL GetMsgForNoPermissionResponse();
-  int GetTransferComponentsMode();
-  void SetMsgForReservation(int value);
-  void SetRespondMsgForReservation(int value);
-  void SetPromptPropUpdateMode(int value);
-  void SetRespondPromptPropUpdate(int value);
+  CString GetHeadline();
+
+  // Settings of a document type by its id: nothing is sent for an empty id.
+  BOOL GetRefCompsInStructure(const CString& docTypeId);
+  CString GetNoTransferToPDM(const CString& docTypeId);
+  int GetNonEditMode(const CString& docTypeId);
+  CString GetAttachmentStartKey(const CString& key, const CString& docTypeId);
+  // The PDM's document types for files with the extension.
+  CString GetDocTypesForExtension(const CString& extension);
+
+  // Settings of the document type of one document, by its key: each is
+  // what an empty answer gives for an empty key and the answer "!".
+  CString GetBrowserNamePattern(const CString& key);
+  CString GetMessageElementIdentifier(const CString& key);
+  BOOL GetUpdateDocumentDisplayName(const CString& key);
+  CString GetLayoutTitle(const CString& key);
+  CString GetShrinkwrapTitle(const CString& key);
+  CString GetSubstituteTitle(const CString& key);
+  CString GetContainerAutoDWF(const CString& key);
+  CString GetJobDWFCreation(const CString& key);
+  // A temporary PDM symbol overrides the document type's publish mode.
+  int GetPublishDWFMode(const CString& key);
+  int GetPromptPropUpdate(const CString& key);
+  int GetAutomaticPropertyUpdate(const CString& key);
+  int GetAutomaticBrowserNameUpdate(const CString& key);
+  BOOL GetTransferPropertiesOnSave(const CString& key);
+  // The document type's bill-of-materials file, else the default one.
+  CString GetBOMDefinitionFile(const CString& key);
+  // 3 when the setting holds no 0, 1 or 2 at all.
+  int GetCheckComponentTransferBOM(const CString& key);
 
   // The expression evaluated for one document or part: "" for a text that
   // is no key (nothing is sent) and when the document has no such value.
@@ -97,6 +147,10 @@ class CKestranaApplication {
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
   CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);
   CString AskFieldType(const CString& folder, const CString& field);
+  // The configuration value read as a number, or fallback when it lies
+  // outside [low, high].
+  int GetIniIntInRange(const wchar_t* section, const wchar_t* key, int defaultValue, int low, int high, int fallback);
+  void WriteConfiguration(const wchar_t* section, const wchar_t* key, int value);
 
   QRTCallbackHandler m_CallbackHandler;
   CString m_strWorkspacePath;

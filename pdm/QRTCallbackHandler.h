@@ -48,6 +48,7 @@ class QRTCallbackHandler {
   // no callback. AddRef's what it keeps.
   HRESULT SetCallback(IUnknown* callback);
   void ReleaseCallback();
+  bool HasCallback() const { return m_pCallback != nullptr; }
 
  private:
   CComPtr<IQRTCallback> m_pCallback;

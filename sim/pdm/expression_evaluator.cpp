@@ -190,6 +190,14 @@ class Evaluating {
       if (colon == kNone) return Unknown(form);
       return model_.Configuration(rest.substr(0, colon), rest.substr(colon + 1)).value_or(L"");
     }
+    if (StartsWithIgnoringCase(inside, L"DTYID:")) {
+      const std::wstring_view rest = inside.substr(6);
+      const auto colon = rest.find(L':');
+      if (colon == kNone) return Unknown(form);
+      return model_.DocumentTypeSetting(rest.substr(0, colon), rest.substr(colon + 1)).value_or(L"");
+    }
+    if (StartsWithIgnoringCase(inside, L"CFGAttribute "))
+      return model_.Attribute(Trim(inside.substr(13))).value_or(L"");
     if (StartsWithIgnoringCase(inside, L"Appl:")) return model_.ApplicationValue(inside.substr(5)).value_or(L"");
     if (StartsWithIgnoringCase(inside, L"where ")) return Query(form, inside.substr(6), scope);
     if (StartsWithIgnoringCase(inside, L"ZELKEYfromPath ")) return KeyOfPath(form, inside.substr(15));

@@ -4,6 +4,8 @@
 // is a folder and a file name). The forms it knows, "#" and "@" alike:
 //   #(INI:section:key)           a configuration value
 //   #(Appl:name)                 a value of the client program
+//   #(CFGAttribute NAME)         a configuration attribute of the client
+//   #(DTYID:id:key)              a setting of the document type with that id
 //   #FIELD, #(FIELD)             a field of the record in scope (the current
 //                                document outside a query)
 //   @(Where "db=F" "cond" expr)  expr for the first record of folder F that

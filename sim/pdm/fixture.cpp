@@ -24,7 +24,18 @@ std::wstring_view Unquote(std::wstring_view value) {
 // What the lines of the current section go to.
 class Section {
  public:
-  enum class Kind { kNone, kRecord, kConfiguration, kTexts, kSymbols, kApplication, kFieldTypes, kClient };
+  enum class Kind {
+    kNone,
+    kRecord,
+    kConfiguration,
+    kTexts,
+    kSymbols,
+    kApplication,
+    kFieldTypes,
+    kClient,
+    kAttributes,
+    kDocumentType
+  };
 
   // "[document 1001]" and the like; false for a head it does not know.
   bool Open(std::wstring_view head, PdmModel& model) {
@@ -34,7 +45,10 @@ class Section {
     record_ = nullptr;
     name_ = name;
     kind_ = Kind::kNone;
-    if (EqualsIgnoringCase(kind, L"document") && !name.empty()) {
+    if (EqualsIgnoringCase(kind, L"document") && EqualsIgnoringCase(name.substr(0, 5), L"type ")) {
+      name_ = Trim(name.substr(5));
+      kind_ = Kind::kDocumentType;
+    } else if (EqualsIgnoringCase(kind, L"document") && !name.empty()) {
       record_ = &model.PutDocument(name);
       kind_ = Kind::kRecord;
     } else if (EqualsIgnoringCase(kind, L"part") && !name.empty()) {
@@ -47,6 +61,7 @@ class Section {
               : EqualsIgnoringCase(head, L"symbols")     ? Kind::kSymbols
               : EqualsIgnoringCase(head, L"application") ? Kind::kApplication
               : EqualsIgnoringCase(head, L"client")      ? Kind::kClient
+              : EqualsIgnoringCase(head, L"attributes")  ? Kind::kAttributes
                                                          : Kind::kNone;
     } else if (EqualsIgnoringCase(head, L"field types")) {
       kind_ = Kind::kFieldTypes;
@@ -82,6 +97,12 @@ class Section {
         return std::nullopt;
       case Kind::kFieldTypes:
         model.SetFieldType(name, value);
+        return std::nullopt;
+      case Kind::kAttributes:
+        model.SetAttribute(name, value);
+        return std::nullopt;
+      case Kind::kDocumentType:
+        model.SetDocumentTypeSetting(name_, name, value);
         return std::nullopt;
       case Kind::kClient:
         if (!EqualsIgnoringCase(name, L"current document"))

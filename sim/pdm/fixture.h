@@ -5,6 +5,8 @@
 //   DOCNAME0 = C:\Work\Bracket.crvprt
 //   [part 2001]                 a part by its ZELKEY: fields
 //   [configuration Corvael]     configuration values of a section
+//   [document type 12]          settings of a document type by its id
+//   [attributes]                the client's configuration attributes
 //   [texts]                     message texts by key
 //   [symbols]                   symbols
 //   [application]               values of the client program, #(Appl:name)

@@ -70,6 +70,22 @@ std::optional<std::wstring> PdmModel::Configuration(std::wstring_view section, s
   return Find(it->second, key);
 }
 
+void PdmModel::SetAttribute(std::wstring_view name, std::wstring_view value) {
+  attributes_[std::wstring(name)] = value;
+}
+
+std::optional<std::wstring> PdmModel::Attribute(std::wstring_view name) const { return Find(attributes_, name); }
+
+void PdmModel::SetDocumentTypeSetting(std::wstring_view id, std::wstring_view key, std::wstring_view value) {
+  documentTypes_[std::wstring(id)][std::wstring(key)] = value;
+}
+
+std::optional<std::wstring> PdmModel::DocumentTypeSetting(std::wstring_view id, std::wstring_view key) const {
+  const auto it = documentTypes_.find(id);
+  if (it == documentTypes_.end()) return std::nullopt;
+  return Find(it->second, key);
+}
+
 void PdmModel::SetApplicationValue(std::wstring_view name, std::wstring_view value) {
   application_[std::wstring(name)] = value;
 }

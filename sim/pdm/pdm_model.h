@@ -69,6 +69,14 @@ class PdmModel {
   std::optional<std::wstring> Symbol(std::wstring_view name) const;
   const NameMap& Symbols() const { return symbols_; }
 
+  // The client's configuration attributes, #(CFGAttribute NAME).
+  void SetAttribute(std::wstring_view name, std::wstring_view value);
+  std::optional<std::wstring> Attribute(std::wstring_view name) const;
+
+  // Settings of a document type by its id, #(DTYID:id:key).
+  void SetDocumentTypeSetting(std::wstring_view id, std::wstring_view key, std::wstring_view value);
+  std::optional<std::wstring> DocumentTypeSetting(std::wstring_view id, std::wstring_view key) const;
+
   // The column type that #(=fieldtype("FIELD")) answers, "W" for a
   // wide-character text column.
   void SetFieldType(std::wstring_view field, std::wstring_view type);
@@ -80,6 +88,8 @@ class PdmModel {
   std::wstring currentDocument_;
   std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
   NameMap application_;
+  NameMap attributes_;
+  std::map<std::wstring, NameMap, IgnoringCaseLess> documentTypes_;
   NameMap texts_;
   NameMap symbols_;
   NameMap fieldTypes_;

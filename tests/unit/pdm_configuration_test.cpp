@@ -1,0 +1,205 @@
+// The configuration requests of the gateway against the simulated Kestrana
+// client: for every configuration key its request text, what an empty
+// answer and a number outside its range give, and its write-back through
+// "___WriteConfiguration", read back by the next request; the client's
+// configuration attributes; the document-type settings by id.
+#include <gtest/gtest.h>
+
+#include <atlbase.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdm/KestranaApplication.h"
+#include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/transcript_verifier.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_EQ(client_.StartResult(), S_OK);
+    CComPtr<IQRTCallback> callback;
+    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
+    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+  }
+  void TearDown() override {
+    app_.ReleaseCallback();
+    CoUninitialize();
+  }
+
+  void Load(const std::wstring& fixture) {
+    std::wstring error;
+    ASSERT_EQ(client_.LoadFixture(fixture, &error), S_OK) << error;
+  }
+  bool TranscriptIs(const Lines& lines) {
+    const bool same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
+    client_.Core().ClearTranscript();
+    return same;
+  }
+
+  sim::pdm::KestranaClient client_;
+  CKestranaApplication app_;
+};
+
+struct KeyCase {
+  const wchar_t* section;
+  const wchar_t* key;
+  std::function<int(CKestranaApplication&)> get;
+  int onEmptyAnswer;
+  const wchar_t* outOfRange;  // an entry outside the range, or nullptr for a yes/no reading
+  int onOutOfRange;
+  const wchar_t* inRange;  // an entry inside the range and what it reads as
+  int onInRange;
+  std::function<void(CKestranaApplication&, int)> set;  // empty for a key that is only read
+  int setTo;
+  int written;  // the value the write-back sends, read back as onWritten
+  int onWritten;
+};
+
+TEST_F(ConfigurationTest, EveryKeyHasItsRequestItsDefaultItsRangeAndItsWriteBack) {
+  using App = CKestranaApplication;
+  const KeyCase cases[] = {
+      {L"Corvael", L"TransferComponentsMode", [](App& a) { return a.GetTransferComponentsMode(); }, 1, L"3", 0, L"2", 2,
+       [](App& a, int v) { a.SetTransferComponentsMode(v); }, 0, 0, 0},
+      {L"Corvael", L"TransferCopiedComponentsMode", [](App& a) { return a.GetTransferCopiedComponentsMode(); }, 2,
+       L"-1", 2, L"0", 0, [](App& a, int v) { a.SetTransferCopiedComponentsMode(v); }, 1, 1, 1},
+      {L"Corvael", L"TransferComponentsRecursive", [](App& a) { return a.GetTransferComponentsRecursive(); }, 1, L"2",
+       0, L"1", 1, nullptr, 0, 0, 0},
+      {L"QAM", L"ShowLODDialog", [](App& a) { return a.GetShowLODDialog(); }, 1, L"5", 0, L"1", 1,
+       [](App& a, int v) { a.SetShowLODDialog(v); }, 7, 1, 1},
+      {L"QAM", L"ShowLODDialog", [](App& a) { return a.GetShowLODDialog(); }, 1, L"5", 0, L"1", 1,
+       [](App& a, int v) { a.SetShowLODDialog(v); }, 0, 0, 0},
+      {L"CRV_COMMON", L"MsgForReservation", [](App& a) { return a.GetMsgForReservation(); }, 1, L"-2", 1, L"3", 3,
+       [](App& a, int v) { a.SetMsgForReservation(v); }, 0, 0, 0},
+      {L"CRV_COMMON", L"RespondMsgForReservation", [](App& a) { return a.GetRespondMsgForReservation(); }, 1, L"0", 0,
+       L"-4", 1, [](App& a, int v) { a.SetRespondMsgForReservation(v); }, 0, 0, 0},
+      {L"CRV_COMMON", L"PromptPropUpdateMode", [](App& a) { return a.GetPromptPropUpdateMode(); }, 1, L"4", 1, L"2", 2,
+       [](App& a, int v) { a.SetPromptPropUpdateMode(v); }, 3, 3, 3},
+      {L"CRV_COMMON", L"RespondPromptPropUpdate", [](App& a) { return a.GetRespondPromptPropUpdate(); }, 1, L"0", 0,
+       L"2", 1, [](App& a, int v) { a.SetRespondPromptPropUpdate(v); }, 0, 0, 0},
+      {L"CRV_COMMON", L"XLSCompsInStructure", [](App& a) { return a.GetXLSCompsInStructure(); }, 0, L"2", 0, L"1", 1,
+       nullptr, 0, 0, 0},
+  };
+  for (const KeyCase& c : cases) {
+    const std::wstring what = std::wstring(c.section) + L":" + c.key;
+    const std::wstring request = L"#(INI:" + std::wstring(c.section) + L":" + c.key + L")";
+    const auto asked = [&](const std::wstring& answer) { return L"Prep \"" + request + L"\" -> \"" + answer + L"\""; };
+    const auto entry = [&](const std::wstring& value) {
+      Load(L"[configuration " + std::wstring(c.section) + L"]\n" + c.key + L" = " + value + L"\n");
+    };
+
+    entry(L"");
+    EXPECT_EQ(c.get(app_), c.onEmptyAnswer) << what.c_str() << " empty";
+    EXPECT_TRUE(TranscriptIs({asked(L"")})) << what.c_str();
+    entry(c.outOfRange);
+    EXPECT_EQ(c.get(app_), c.onOutOfRange) << what.c_str() << " " << c.outOfRange;
+    EXPECT_TRUE(TranscriptIs({asked(c.outOfRange)})) << what.c_str();
+    entry(c.inRange);
+    EXPECT_EQ(c.get(app_), c.onInRange) << what.c_str() << " " << c.inRange;
+    EXPECT_TRUE(TranscriptIs({asked(c.inRange)})) << what.c_str();
+    if (!c.set) continue;
+    c.set(app_, c.setTo);
+    EXPECT_EQ(c.get(app_), c.onWritten) << what.c_str() << " written";
+    const std::wstring argument = std::wstring(c.section) + L" " + c.key + L" " + std::to_wstring(c.written);
+    EXPECT_TRUE(TranscriptIs(
+        {L"Call \"___WriteConfiguration\" \"" + argument + L"\" \"\" -> 0", asked(std::to_wstring(c.written))}))
+        << what.c_str();
+  }
+}
+
+TEST_F(ConfigurationTest, FailedWriteIsNotReportedAndTheValueStays) {
+  Load(L"[configuration CRV_COMMON]\nMsgForReservation = 2\n");
+  client_.Core().FailMatchingRequest(
+      sim::pdm::RequestMatcher::Exactly(sim::pdm::RequestKind::kCall,
+                                        L"___WriteConfiguration CRV_COMMON MsgForReservation 0"),
+      E_FAIL);
+  app_.SetMsgForReservation(0);
+  EXPECT_EQ(app_.GetMsgForReservation(), 2);
+}
+
+TEST_F(ConfigurationTest, TextValuesAreAskedOnlyForASectionOrKey) {
+  Load(
+      L"[configuration Corvael]\nTransferDataFile = C:\\Kestrana\\transfer.ini\n"
+      L"[configuration CRV_COMMON]\nTransferDataFileForVirtualComponent = virtual.ini\n"
+      L"BrowserNameForVirtualComponent = #(IDENT)\n[part 2001]\nIDENT = P-100\n");
+  EXPECT_STREQ(app_.GetTransferDataFile(L"Corvael"), L"C:\\Kestrana\\transfer.ini");
+  EXPECT_STREQ(app_.GetTransferDataFile(L""), L"");
+  EXPECT_STREQ(app_.GetVirtualComponentTransferDataFile(L"2001"), L"virtual.ini");
+  EXPECT_STREQ(app_.GetVirtualComponentBrowserName(L""), L"");
+  EXPECT_TRUE(TranscriptIs({L"Prep \"#(INI:Corvael:TransferDataFile)\" -> \"C:\\Kestrana\\transfer.ini\"",
+                            L"Prep \"@(Where \"db=Folder_All_Part\" \"ZELKEY=2001\" "
+                            L"#(INI:CRV_COMMON:TransferDataFileForVirtualComponent))\" "
+                            L"-> \"virtual.ini\""}));
+}
+
+TEST_F(ConfigurationTest, AttributesReadByTheirOwnRules) {
+  struct AttributeCase {
+    const wchar_t* name;
+    std::function<BOOL(CKestranaApplication&)> get;
+    BOOL onEmpty;
+    const wchar_t* answer;
+    BOOL onAnswer;
+  };
+  using App = CKestranaApplication;
+  const AttributeCase cases[] = {
+      {L"MsgForNoPermission", [](App& a) { return a.GetMsgForNoPermission(); }, TRUE, L"0", FALSE},
+      {L"MsgForNoPermission", [](App& a) { return a.GetMsgForNoPermission(); }, TRUE, L"2", TRUE},
+      {L"MsgForNoPermissionResponse", [](App& a) { return a.GetMsgForNoPermissionResponse(); }, FALSE, L"1", TRUE},
+      {L"MsgForNoPermissionResponse", [](App& a) { return a.GetMsgForNoPermissionResponse(); }, FALSE, L"2", FALSE},
+  };
+  for (const AttributeCase& c : cases) {
+    const std::wstring request = L"Prep \"#(CFGAttribute " + std::wstring(c.name) + L")\" -> \"";
+    Load(L"[attributes]\n" + std::wstring(c.name) + L" =\n");
+    EXPECT_EQ(c.get(app_), c.onEmpty) << c.name;
+    Load(L"[attributes]\n" + std::wstring(c.name) + L" = " + c.answer + L"\n");
+    EXPECT_EQ(c.get(app_), c.onAnswer) << c.name << " " << c.answer;
+    EXPECT_TRUE(TranscriptIs({request + L"\"", request + c.answer + L"\""})) << c.name;
+  }
+  // Without a client the designer still hears of a missing permission.
+  app_.ReleaseCallback();
+  EXPECT_TRUE(app_.GetMsgForNoPermission());
+  EXPECT_FALSE(app_.GetMsgForNoPermissionResponse());
+  EXPECT_TRUE(TranscriptIs({}));
+}
+
+TEST_F(ConfigurationTest, LockAllowedIsAskedOncePerCallback) {
+  Load(L"[attributes]\nLockAllowed = 1\n");
+  EXPECT_TRUE(app_.IsLockAllowed());
+  Load(L"[attributes]\nLockAllowed = 0\n");
+  EXPECT_TRUE(app_.IsLockAllowed());
+  const Lines first = {L"Prep \"#(CFGAttribute LockAllowed)\" -> \"1\""};
+  EXPECT_TRUE(TranscriptIs(first));
+  // No client: the answer "no" stays until a callback is handed over again.
+  app_.ReleaseCallback();
+  CComPtr<IQRTCallback> callback;
+  ASSERT_EQ(client_.GetCallback(&callback), S_OK);
+  ASSERT_EQ(app_.SetCallback(callback), S_OK);
+  EXPECT_FALSE(app_.IsLockAllowed());
+  EXPECT_FALSE(app_.IsLockAllowed());
+  EXPECT_TRUE(TranscriptIs({L"Prep \"#(CFGAttribute LockAllowed)\" -> \"0\""}));
+}
+
+TEST_F(ConfigurationTest, DocumentTypeSettingsByIdSendNothingForNoId) {
+  Load(
+      L"[document type 12]\nRefCompsInStructure = 1\nNoTransferToKESTRANA = DWG\nNonEditMode = 2\n"
+      L"[document type 13]\nNonEditMode = 3\n");
+  EXPECT_TRUE(app_.GetRefCompsInStructure(L"12"));
+  EXPECT_STREQ(app_.GetNoTransferToPDM(L"12"), L"DWG");
+  EXPECT_EQ(app_.GetNonEditMode(L"12"), 2);
+  EXPECT_EQ(app_.GetNonEditMode(L"13"), 0);
+  EXPECT_FALSE(app_.GetRefCompsInStructure(L""));
+  EXPECT_STREQ(app_.GetNoTransferToPDM(L""), L"");
+  EXPECT_EQ(app_.GetNonEditMode(L""), 0);
+  EXPECT_TRUE(TranscriptIs(
+      {L"Prep \"#(DTYID:12:RefCompsInStructure)\" -> \"1\"", L"Prep \"#(DTYID:12:NoTransferToKESTRANA)\" -> \"DWG\"",
+       L"Prep \"#(DTYID:12:NonEditMode)\" -> \"2\"", L"Prep \"#(DTYID:13:NonEditMode)\" -> \"3\""}));
+}
+
+}  // namespace
