@@ -20,6 +20,8 @@ typedef enum tagCOINIT {
   COINIT_DISABLE_OLE1DDE = 0x4
 } COINIT;
 
+// NOTE: the SDK defines CHARS_IN_GUID only in strmif.h; only libzelwin may
+// use it, as code that the Windows build compiles does not see it.
 #define CHARS_IN_GUID 39
 
 EXTERN_C HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
