@@ -196,6 +196,10 @@ class Evaluating {
       if (colon == kNone) return Unknown(form);
       return model_.DocumentTypeSetting(rest.substr(0, colon), rest.substr(colon + 1)).value_or(L"");
     }
+    if (StartsWithIgnoringCase(inside, L"DTY:")) {
+      const auto type = scope != nullptr ? scope->Field(L"FILE_TYPE") : std::nullopt;
+      return type ? model_.DocumentTypeSetting(*type, inside.substr(4)).value_or(L"") : L"";
+    }
     if (StartsWithIgnoringCase(inside, L"CFGAttribute "))
       return model_.Attribute(Trim(inside.substr(13))).value_or(L"");
     if (StartsWithIgnoringCase(inside, L"Appl:")) return model_.ApplicationValue(inside.substr(5)).value_or(L"");

@@ -6,6 +6,8 @@
 //   #(Appl:name)                 a value of the client program
 //   #(CFGAttribute NAME)         a configuration attribute of the client
 //   #(DTYID:id:key)              a setting of the document type with that id
+//   #(DTY:key), @(DTY:key)       a setting of the type (FILE_TYPE) of the
+//                                record in scope
 //   #FIELD, #(FIELD)             a field of the record in scope (the current
 //                                document outside a query)
 //   @(Where "db=F" "cond" expr)  expr for the first record of folder F that

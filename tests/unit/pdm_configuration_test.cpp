@@ -38,8 +38,8 @@ class ConfigurationTest : public ::testing::Test {
     std::wstring error;
     ASSERT_EQ(client_.LoadFixture(fixture, &error), S_OK) << error;
   }
-  bool TranscriptIs(const Lines& lines) {
-    const bool same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
+  testing::AssertionResult TranscriptIs(const Lines& lines) {
+    testing::AssertionResult same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
     client_.Core().ClearTranscript();
     return same;
   }
@@ -200,6 +200,84 @@ TEST_F(ConfigurationTest, DocumentTypeSettingsByIdSendNothingForNoId) {
   EXPECT_TRUE(TranscriptIs(
       {L"Prep \"#(DTYID:12:RefCompsInStructure)\" -> \"1\"", L"Prep \"#(DTYID:12:NoTransferToKESTRANA)\" -> \"DWG\"",
        L"Prep \"#(DTYID:12:NonEditMode)\" -> \"2\"", L"Prep \"#(DTYID:13:NonEditMode)\" -> \"3\""}));
+}
+
+struct DocumentTypeCase {
+  const wchar_t* expression;
+  std::function<std::wstring(CKestranaApplication&, const CString&)> get;
+  std::wstring answer;       // the QPT type's setting
+  std::wstring onAnswer;     // what it reads as
+  std::wstring onNoSetting;  // for the QAM type, which has none
+  std::wstring onNoKey;
+};
+
+std::wstring Yes(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
+
+TEST_F(ConfigurationTest, DocumentTypeSettingsOfOneDocumentReadByTheirRules) {
+  using App = CKestranaApplication;
+  using S = const CString&;
+  const DocumentTypeCase cases[] = {
+      {L"@(DTY:BROWSERNAMEPATTERN)", [](App& a, S k) { return std::wstring(a.GetBrowserNamePattern(k)); }, L"P-#NR",
+       L"P-#NR", L"", L""},
+      {L"@(DTY:MessageElementIdentifier)", [](App& a, S k) { return std::wstring(a.GetMessageElementIdentifier(k)); },
+       L"ELEM", L"ELEM", L"", L""},
+      {L"#(DTY:UpdateDocumentDisplayName)", [](App& a, S k) { return Yes(a.GetUpdateDocumentDisplayName(k)); }, L"1",
+       L"TRUE", L"FALSE", L"FALSE"},
+      {L"@(DTY:LayoutTitle)", [](App& a, S k) { return std::wstring(a.GetLayoutTitle(k)); }, L"Layout", L"Layout", L"",
+       L""},
+      {L"@(DTY:ShrinkwrapTitle)", [](App& a, S k) { return std::wstring(a.GetShrinkwrapTitle(k)); }, L"!", L"", L"",
+       L""},
+      {L"@(DTY:SubstituteTitle)", [](App& a, S k) { return std::wstring(a.GetSubstituteTitle(k)); }, L"Sub", L"Sub",
+       L"", L""},
+      {L"#(DTY:ContainerAutoDWF)", [](App& a, S k) { return std::wstring(a.GetContainerAutoDWF(k)); }, L"C:\\a.dwf",
+       L"C:\\a.dwf", L"", L""},
+      {L"#(DTY:JobDWFCreation)", [](App& a, S k) { return std::wstring(a.GetJobDWFCreation(k)); }, L"MakeDWF",
+       L"MakeDWF", L"", L""},
+      {L"#(DTY:PromptPropUpdate)", [](App& a, S k) { return std::to_wstring(a.GetPromptPropUpdate(k)); }, L"1", L"1",
+       L"0", L"0"},
+      {L"#(DTY:AutomaticPropertyUpdate)", [](App& a, S k) { return std::to_wstring(a.GetAutomaticPropertyUpdate(k)); },
+       L"2", L"2", L"0", L"0"},
+      {L"#(DTY:AutomaticBrowserNameUpdate)",
+       [](App& a, S k) { return std::to_wstring(a.GetAutomaticBrowserNameUpdate(k)); }, L"1", L"1", L"0", L"0"},
+      {L"#(DTY:TransferPropertiesOnSave)", [](App& a, S k) { return Yes(a.GetTransferPropertiesOnSave(k)); }, L"0",
+       L"FALSE", L"TRUE", L"TRUE"},
+      {L"#(DTY:CheckComponentTransferBOM)",
+       [](App& a, S k) { return std::to_wstring(a.GetCheckComponentTransferBOM(k)); }, L"x1", L"0", L"3", L"3"},
+      {L"#(DTY:CheckComponentTransferBOM)",
+       [](App& a, S k) { return std::to_wstring(a.GetCheckComponentTransferBOM(k)); }, L"2", L"2", L"3", L"3"},
+  };
+  for (const DocumentTypeCase& c : cases) {
+    const std::wstring setting = std::wstring(c.expression).substr(6, std::wstring(c.expression).size() - 7);
+    Load(L"[document 1001]\nFILE_TYPE = QPT\n[document 1002]\nFILE_TYPE = QAM\n[document type QPT]\n" + setting +
+         L" = " + c.answer + L"\n");
+    EXPECT_EQ(c.get(app_, L"1001"), c.onAnswer) << c.expression << " " << c.answer.c_str();
+    EXPECT_TRUE(TranscriptIs({L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" " +
+                              std::wstring(c.expression) + L")\" -> \"" + c.answer + L"\""}))
+        << c.expression;
+    EXPECT_EQ(c.get(app_, L"1002"), c.onNoSetting) << c.expression;
+    client_.Core().ClearTranscript();
+    EXPECT_EQ(c.get(app_, L""), c.onNoKey) << c.expression;
+    EXPECT_TRUE(TranscriptIs({})) << c.expression;
+  }
+}
+
+TEST_F(ConfigurationTest, PublishModeAndBomFileFallBackInTheirOrder) {
+  Load(
+      L"[document 1001]\nFILE_TYPE = QPT\n[document 1002]\nFILE_TYPE = QAM\n"
+      L"[document type QPT]\nPublishDWFMode = 1\nBOMDefinitionFile = C:\\own.ini\n[symbols]\nQRTPATH = C:\\K\n");
+  EXPECT_EQ(app_.GetPublishDWFMode(L"1001"), 1);
+  EXPECT_STREQ(app_.GetBOMDefinitionFile(L"1001"), L"C:\\own.ini");
+  EXPECT_STREQ(app_.GetBOMDefinitionFile(L"1002"), L"C:\\K\\Brovane\\Corvael\\bom.ini");
+  EXPECT_TRUE(TranscriptIs(
+      {L"Prep \"$(CrvTmpPublishDWFMode:-)\" -> \"\"",
+       L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #(DTY:PublishDWFMode))\" -> \"1\"",
+       L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #(DTY:BOMDefinitionFile))\" -> \"C:\\own.ini\"",
+       L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1002\" #(DTY:BOMDefinitionFile))\" -> \"\"",
+       L"Prep \"$(QRTPATH:|+)Brovane\\Corvael\\bom.ini\" -> \"C:\\K\\Brovane\\Corvael\\bom.ini\""}));
+  // The temporary symbol overrides the document type, which is then not asked.
+  Load(L"[symbols]\nCrvTmpPublishDWFMode = 2\n");
+  EXPECT_EQ(app_.GetPublishDWFMode(L"1001"), 2);
+  EXPECT_TRUE(TranscriptIs({L"Prep \"$(CrvTmpPublishDWFMode:-)\" -> \"2\""}));
 }
 
 }  // namespace

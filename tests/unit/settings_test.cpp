@@ -76,8 +76,8 @@ class SettingsTest : public ::testing::Test {
     ASSERT_EQ(client_.GetCallback(&callback), S_OK);
     ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
   }
-  bool TranscriptIs(const Lines& lines) {
-    const bool same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
+  testing::AssertionResult TranscriptIs(const Lines& lines) {
+    testing::AssertionResult same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
     client_.Core().ClearTranscript();
     return same;
   }
