@@ -63,9 +63,10 @@ struct KeyCase {
   int onWritten;
 };
 
-TEST_F(ConfigurationTest, EveryKeyHasItsRequestItsDefaultItsRangeAndItsWriteBack) {
+// Every configuration key with its getter and, where it has one, its setter.
+const std::vector<KeyCase>& KeyCases() {
   using App = CKestranaApplication;
-  const KeyCase cases[] = {
+  static const std::vector<KeyCase> cases = {
       {L"Corvael", L"TransferComponentsMode", [](App& a) { return a.GetTransferComponentsMode(); }, 1, L"3", 0, L"2", 2,
        [](App& a, int v) { a.SetTransferComponentsMode(v); }, 0, 0, 0},
       {L"Corvael", L"TransferCopiedComponentsMode", [](App& a) { return a.GetTransferCopiedComponentsMode(); }, 2,
@@ -87,7 +88,11 @@ TEST_F(ConfigurationTest, EveryKeyHasItsRequestItsDefaultItsRangeAndItsWriteBack
       {L"CRV_COMMON", L"XLSCompsInStructure", [](App& a) { return a.GetXLSCompsInStructure(); }, 0, L"2", 0, L"1", 1,
        nullptr, 0, 0, 0},
   };
-  for (const KeyCase& c : cases) {
+  return cases;
+}
+
+TEST_F(ConfigurationTest, EveryKeyHasItsRequestItsDefaultItsRangeAndItsWriteBack) {
+  for (const KeyCase& c : KeyCases()) {
     const std::wstring what = std::wstring(c.section) + L":" + c.key;
     const std::wstring request = L"#(INI:" + std::wstring(c.section) + L":" + c.key + L")";
     const auto asked = [&](const std::wstring& answer) { return L"Prep \"" + request + L"\" -> \"" + answer + L"\""; };
@@ -112,6 +117,15 @@ TEST_F(ConfigurationTest, EveryKeyHasItsRequestItsDefaultItsRangeAndItsWriteBack
         {L"Call \"___WriteConfiguration\" \"" + argument + L"\" \"\" -> 0", asked(std::to_wstring(c.written))}))
         << what.c_str();
   }
+}
+
+TEST_F(ConfigurationTest, WithoutClientEveryKeyGivesItsDefaultAndNothingIsSent) {
+  app_.ReleaseCallback();
+  for (const KeyCase& c : KeyCases()) {
+    EXPECT_EQ(c.get(app_), c.onEmptyAnswer) << c.section << ":" << c.key;
+    if (c.set) c.set(app_, c.setTo);
+  }
+  EXPECT_TRUE(TranscriptIs({}));
 }
 
 TEST_F(ConfigurationTest, FailedWriteIsNotReportedAndTheValueStays) {
