@@ -196,6 +196,8 @@ class Evaluating {
       if (colon == kNone) return Unknown(form);
       return model_.DocumentTypeSetting(rest.substr(0, colon), rest.substr(colon + 1)).value_or(L"");
     }
+    if (StartsWithIgnoringCase(inside, L"DTYDocTypes:Ext0="))
+      return model_.DocumentTypesOfExtension(inside.substr(17)).value_or(L"");
     if (StartsWithIgnoringCase(inside, L"DTY:")) {
       const auto type = scope != nullptr ? scope->Field(L"FILE_TYPE") : std::nullopt;
       return type ? model_.DocumentTypeSetting(*type, inside.substr(4)).value_or(L"") : L"";

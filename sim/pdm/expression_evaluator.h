@@ -6,6 +6,7 @@
 //   #(Appl:name)                 a value of the client program
 //   #(CFGAttribute NAME)         a configuration attribute of the client
 //   #(DTYID:id:key)              a setting of the document type with that id
+//   #(DTYDocTypes:Ext0=ext)      the document types for files of an extension
 //   #(DTY:key), @(DTY:key)       a setting of the type (FILE_TYPE) of the
 //                                record in scope
 //   #FIELD, #(FIELD)             a field of the record in scope (the current

@@ -34,7 +34,8 @@ class Section {
     kFieldTypes,
     kClient,
     kAttributes,
-    kDocumentType
+    kDocumentType,
+    kExtensions
   };
 
   // "[document 1001]" and the like; false for a head it does not know.
@@ -62,6 +63,7 @@ class Section {
               : EqualsIgnoringCase(head, L"application") ? Kind::kApplication
               : EqualsIgnoringCase(head, L"client")      ? Kind::kClient
               : EqualsIgnoringCase(head, L"attributes")  ? Kind::kAttributes
+              : EqualsIgnoringCase(head, L"extensions")  ? Kind::kExtensions
                                                          : Kind::kNone;
     } else if (EqualsIgnoringCase(head, L"field types")) {
       kind_ = Kind::kFieldTypes;
@@ -100,6 +102,9 @@ class Section {
         return std::nullopt;
       case Kind::kAttributes:
         model.SetAttribute(name, value);
+        return std::nullopt;
+      case Kind::kExtensions:
+        model.SetDocumentTypesOfExtension(name, value);
         return std::nullopt;
       case Kind::kDocumentType:
         model.SetDocumentTypeSetting(name_, name, value);

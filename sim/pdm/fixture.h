@@ -6,6 +6,7 @@
 //   [part 2001]                 a part by its ZELKEY: fields
 //   [configuration Corvael]     configuration values of a section
 //   [document type 12]          settings of a document type by its id
+//   [extensions]                document types by file extension
 //   [attributes]                the client's configuration attributes
 //   [texts]                     message texts by key
 //   [symbols]                   symbols

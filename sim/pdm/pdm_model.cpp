@@ -86,6 +86,14 @@ std::optional<std::wstring> PdmModel::DocumentTypeSetting(std::wstring_view id, 
   return Find(it->second, key);
 }
 
+void PdmModel::SetDocumentTypesOfExtension(std::wstring_view extension, std::wstring_view types) {
+  extensionTypes_[std::wstring(extension)] = types;
+}
+
+std::optional<std::wstring> PdmModel::DocumentTypesOfExtension(std::wstring_view extension) const {
+  return Find(extensionTypes_, extension);
+}
+
 void PdmModel::SetApplicationValue(std::wstring_view name, std::wstring_view value) {
   application_[std::wstring(name)] = value;
 }

@@ -77,6 +77,10 @@ class PdmModel {
   void SetDocumentTypeSetting(std::wstring_view id, std::wstring_view key, std::wstring_view value);
   std::optional<std::wstring> DocumentTypeSetting(std::wstring_view id, std::wstring_view key) const;
 
+  // The document types for files of an extension, #(DTYDocTypes:Ext0=ext).
+  void SetDocumentTypesOfExtension(std::wstring_view extension, std::wstring_view types);
+  std::optional<std::wstring> DocumentTypesOfExtension(std::wstring_view extension) const;
+
   // The column type that #(=fieldtype("FIELD")) answers, "W" for a
   // wide-character text column.
   void SetFieldType(std::wstring_view field, std::wstring_view type);
@@ -89,6 +93,7 @@ class PdmModel {
   std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
   NameMap application_;
   NameMap attributes_;
+  NameMap extensionTypes_;
   std::map<std::wstring, NameMap, IgnoringCaseLess> documentTypes_;
   NameMap texts_;
   NameMap symbols_;

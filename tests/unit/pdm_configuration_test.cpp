@@ -275,6 +275,22 @@ TEST_F(ConfigurationTest, DocumentTypeSettingsOfOneDocumentReadByTheirRules) {
   }
 }
 
+TEST_F(ConfigurationTest, AttachmentStartKeyDocumentTypesOfAnExtensionAndHeadline) {
+  Load(
+      L"[document 1001]\nFILE_TYPE = QPT\n[document type QDW]\nAttachmentStartKey = 500\n"
+      L"[extensions]\nxls = XLS MISC\n[symbols]\nKESTRANA_Headline_0 = Kestrana 9\n");
+  EXPECT_STREQ(app_.GetAttachmentStartKey(L"1001", L"QDW"), L"500");
+  EXPECT_STREQ(app_.GetAttachmentStartKey(L"1001", L""), L"");
+  EXPECT_STREQ(app_.GetAttachmentStartKey(L"", L"QDW"), L"");
+  EXPECT_STREQ(app_.GetDocTypesForExtension(L"xls"), L"XLS MISC");
+  EXPECT_STREQ(app_.GetDocTypesForExtension(L""), L"");
+  EXPECT_STREQ(app_.GetHeadline(), L"Kestrana 9");
+  EXPECT_TRUE(TranscriptIs(
+      {L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #(DTYID:QDW:AttachmentStartKey))\" -> \"500\"",
+       L"Prep \"#(DTYDocTypes:Ext0=xls)\" -> \"XLS MISC\"", L"Prep \"#(DTYDocTypes:Ext0=)\" -> \"\"",
+       L"Prep \"$KESTRANA_Headline_0\" -> \"Kestrana 9\""}));
+}
+
 TEST_F(ConfigurationTest, PublishModeAndBomFileFallBackInTheirOrder) {
   Load(
       L"[document 1001]\nFILE_TYPE = QPT\n[document 1002]\nFILE_TYPE = QAM\n"
