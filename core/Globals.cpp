@@ -3,6 +3,7 @@
 // order holds only inside one translation unit, which is why they all live
 // here. No constructor below talks to the host, the PDM or the log.
 #include "components/VaripieceManager.h"
+#include "components/ComponentManager.h"
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
 #include "core/MsgHandler.h"
@@ -38,6 +39,9 @@ ZELD_STARTUP_MARK("CProductInfo::m_Destroyer");
 const CString g_strProductTitle = L"Corvael Integration (in " + FullProductName() + L" 2005)";
 const CString g_strNoticeLine = L"Copyright (c) 2005-2011 " + FullProductName() + L", Brovane. All rights reserved.";
 ZELD_STARTUP_MARK("g_strProductTitle, g_strNoticeLine");
+
+CComponentManager theComponentManager;
+ZELD_STARTUP_MARK("theComponentManager");
 
 int g_bOpenDocFromQRT = 0;
 int g_bSwitchedToPDMWithQuestion = 0;

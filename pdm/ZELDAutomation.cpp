@@ -2,17 +2,20 @@
 
 #include <afxwin.h>
 
+#include "components/ComponentManager.h"
 #include "components/VaripieceManager.h"
 #include "core/AddInCore.h"
 #include "core/HostAppHelper.h"
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
 #include "core/MsgHandler.h"
+#include "core/Settings.h"
 #include "core/SharedFlags.h"
 #include "core/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
 #include "pdm/ZELDKestrana.h"
+#include "ui/UseJoinpinsDialog.h"
 #include "zel/pending.h"
 #include "zel/result.h"
 
@@ -131,7 +134,14 @@ STDMETHODIMP CZELDAutomation::SetNonEditMode(VARIANT_BOOL bNonEdit) {
 STDMETHODIMP CZELDAutomation::PlaceComponentUsingJoinpins(BSTR bstrFullFilename) {
   return Entry("CZELDAutomation::PlaceComponentUsingJoinpins", [&] {
     if (SysStringLen(bstrFullFilename) == 0) return E_INVALIDARG;
-    return ZELD_PENDING("CZELDAutomation::PlaceComponentUsingJoinpins: the Joinpins settings and dialog", E_FAIL);
+    CSettings* settings = CSettings::GetInstance();
+    if (settings->m_bShowJoinpinsDialog == 1) {
+      // Its answer is in the settings it may have changed.
+      CUseJoinpinsDialog dialog;
+      IGNORE_RESULT(dialog.DoModal());
+    }
+    if (settings->m_bUseJoinpins == 0) return E_FAIL;
+    return theComponentManager.PlaceComponentUsingJoinpins(CString(bstrFullFilename));
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/AddInCore.h"
 #include "core/MsgHandler.h"
+#include "core/Settings.h"
 #include "core/SharedFlags.h"
 #include "core/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
@@ -174,6 +175,18 @@ TEST_F(AutomationTest, MethodsCheckArgumentsServerAndEnvironment) {
     Stop();
   }
   EXPECT_TRUE(m_boxes.Shown().empty());
+}
+
+TEST_F(AutomationTest, JoinpinsPlacementIsRefusedWhileTheSettingsDoNotUseJoinpins) {
+  CSettings* settings = CSettings::GetInstance();
+  const UINT showDialog = settings->m_bShowJoinpinsDialog;
+  const UINT useJoinpins = settings->m_bUseJoinpins;
+  settings->m_bShowJoinpinsDialog = 0;
+  settings->m_bUseJoinpins = 0;
+  const CComBSTR part(L"C:\\Work\\Pin.qpt");
+  EXPECT_EQ(Automation()->PlaceComponentUsingJoinpins(part), E_FAIL);
+  settings->m_bShowJoinpinsDialog = showDialog;
+  settings->m_bUseJoinpins = useJoinpins;
 }
 
 TEST_F(AutomationTest, EnvironmentThatCannotBeReadStopsBeforeTheCommand) {

@@ -28,6 +28,7 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
   const std::vector<std::string> expected = {"theApp",
                                              "CProductInfo::m_Destroyer",
                                              "g_strProductTitle, g_strNoticeLine",
+                                             "theComponentManager",
                                              "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
                                              "CSettings::m_Destroyer",
                                              "theKestranaApp",
