@@ -1149,31 +1149,26 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
   });
 }
 
-BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+namespace {
+// Moves a point by the window's client origin on the screen: +1 from client
+// to screen coordinates, -1 back.
+BOOL OffsetByClientOrigin(HWND hWnd, LPPOINT point, LONG direction) {
   return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
     const Window* window = FindOrFailLocked(desktop, hWnd);
-    if (!window || !lpPoint) return FALSE;
+    if (!window || !point) return FALSE;
     const POINT origin = ScreenOriginLocked(desktop, *window);
-    lpPoint->x -= origin.x;
-    lpPoint->y -= origin.y;
+    point->x += direction * origin.x;
+    point->y += direction * origin.y;
     return TRUE;
   });
 }
+}  // namespace
 
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-  return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
-    Desktop& desktop = TheDesktop();
-    std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindOrFailLocked(desktop, hWnd);
-    if (!window || !lpPoint) return FALSE;
-    const POINT origin = ScreenOriginLocked(desktop, *window);
-    lpPoint->x += origin.x;
-    lpPoint->y += origin.y;
-    return TRUE;
-  });
-}
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) { return OffsetByClientOrigin(hWnd, lpPoint, -1); }
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return OffsetByClientOrigin(hWnd, lpPoint, 1); }
 
 LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) {
   return NoThrow<LONG>(0, [&] { return static_cast<LONG>(GetLong(hWnd, nIndex, sizeof(LONG))); });
