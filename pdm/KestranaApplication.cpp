@@ -1,7 +1,6 @@
 #include "pdm/KestranaApplication.h"
 
 #include "pdm/PdmAnswer.h"
-#include "zel/pending.h"
 #include "zel/result.h"
 
 using pdmquote::Key;
@@ -343,7 +342,23 @@ CString CKestranaApplication::GetStdPartsConfigPath() {
   return Ask(L"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini", {});
 }
 
-void CKestranaApplication::UnlockDocument(const CString&) { ZELD_PENDING_VOID("CKestranaApplication::UnlockDocument"); }
+void CKestranaApplication::LockDocument(const CString& key) {
+  CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
+}
+
+void CKestranaApplication::UnlockDocument(const CString& key) {
+  CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key);
+}
+
+void CKestranaApplication::LockDocumentOnOpen(const CString& key) {
+  IGNORE_RESULT(CallForDocument(L"db=Folder_All_Document ZELKEY=%s LockOnOpen", key));
+}
+
+void CKestranaApplication::ForceUnlockDocument(const CString& key) {
+  IGNORE_RESULT(CallForDocument(L"db=Folder_All_Document ZELKEY=%s ApplForceUnlockDocument", key));
+}
+
+CString CKestranaApplication::GetLockUser(const CString& key) { return GetDocumentValue(key, L"#(LockUser)"); }
 
 CString CKestranaApplication::Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args) {
   CString request;
@@ -369,6 +384,21 @@ void CKestranaApplication::WriteConfiguration(const wchar_t* section, const wcha
   CString argument;
   if (!pdmquote::Fill(argument, L"%s %s %d", {Text(section), Text(key), pdmquote::Number(value)})) return;
   IGNORE_RESULT(m_CallbackHandler.Call(L"___WriteConfiguration", argument, CString()));
+}
+
+int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& key) {
+  CString argument;
+  if (!pdmquote::Fill(argument, templ, {Key(key)})) return -1;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
+void CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
+  CString argument;
+  if (!pdmquote::Fill(argument, templ, {Key(key)})) return;
+  const CString name(symbol);
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=1", CString()));
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=", CString()));
 }
 
 CString CKestranaApplication::AskFieldType(const CString& folder, const CString& field) {

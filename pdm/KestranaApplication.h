@@ -140,13 +140,27 @@ class CKestranaApplication {
   CString GetClientProgramPath();
   CString GetStdPartsConfigPath();
 
+  // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
+  // for exactly the lock or unlock procedure, whatever it returns. Nothing
+  // is sent for a text that is no key; the results are not read.
+  void LockDocument(const CString& key);
   void UnlockDocument(const CString& key);
+  void LockDocumentOnOpen(const CString& key);
+  void ForceUnlockDocument(const CString& key);
+  // The user who holds the document's reservation, "" when none.
+  CString GetLockUser(const CString& key);
 
  private:
   // One expression request; "" when the quoting refuses an argument.
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
   CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);
   CString AskFieldType(const CString& folder, const CString& field);
+  // One "___ForRela" procedure on a document: templ holds the key's place.
+  // -1 when the key is refused (nothing is sent).
+  int CallForDocument(const wchar_t* templ, const CString& key);
+  // The procedure between the symbol's set and clear; nothing at all is sent
+  // for a refused key.
+  void CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
   // The configuration value read as a number, or fallback when it lies
   // outside [low, high].
   int GetIniIntInRange(const wchar_t* section, const wchar_t* key, int defaultValue, int low, int high, int fallback);

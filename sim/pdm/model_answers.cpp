@@ -1,5 +1,8 @@
 #include "sim/pdm/model_answers.h"
 
+#include <optional>
+#include <string_view>
+
 #include "sim/pdm/expression_evaluator.h"
 
 namespace sim::pdm {
@@ -24,9 +27,38 @@ LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
+// "db=Folder_All_Document ZELKEY=key ___Lock" (or "LockOnOpen") reserves the
+// document for the client's user, "___UnLock" releases it: another user's
+// reservation stays. "ApplForceUnlockDocument" releases it whoever holds it.
+std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& argument) {
+  constexpr std::wstring_view kHead = L"db=Folder_All_Document ZELKEY=";
+  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
+  const auto blank = argument.find(L' ', kHead.size());
+  if (blank == std::wstring::npos || blank == kHead.size()) return std::nullopt;
+  const std::wstring key = argument.substr(kHead.size(), blank - kHead.size());
+  const std::wstring procedure = argument.substr(blank + 1);
+  const bool lock = procedure == L"___Lock" || procedure == L"LockOnOpen";
+  const bool force = procedure == L"ApplForceUnlockDocument";
+  if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
+  if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
+  Record& document = model.PutDocument(key);
+  const std::wstring user = model.Symbol(L"USERID").value_or(L"");
+  const std::wstring holder = document.Field(L"LockUser").value_or(L"");
+  if (!force && !holder.empty() && holder != user) return kRefused;
+  if (lock) {
+    document.fields[L"LockUser"] = user;
+  } else {
+    document.fields.erase(L"LockUser");
+  }
+  return 0;
+}
+
 ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
   if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
   if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
+  if (request.text == L"___ForRela") {
+    if (const auto result = RunDocumentProcedure(model, request.arg1)) return {Reply::Value(*result), {}};
+  }
   return {Reply::Value(kRefused), {request.text}};
 }
 

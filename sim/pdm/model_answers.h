@@ -3,6 +3,12 @@
 // Utex looks the text up by its key without regard to case. Procedures:
 //   ___Environment "NAME=value"         sets the symbol ("NAME=" clears it); 0
 //   ___WriteConfiguration "sec key v"   stores the configuration value; 0
+//   ___ForRela "db=Folder_All_Document ZELKEY=k ___Lock" (or LockOnOpen)
+//                                       reserves the document for the user
+//                                       $USERID (field LockUser); ___UnLock
+//                                       releases it; 0, or -1 for an unknown
+//                                       key or another user's reservation;
+//                                       ApplForceUnlockDocument releases any
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

@@ -1,0 +1,179 @@
+// Golden transcripts of the gateway's requests on one PDM document against
+// the simulated Kestrana client: the exact requests in their order, what the
+// PDM holds afterwards, the failure paths, and what hostile values send.
+#include <gtest/gtest.h>
+
+#include <atlbase.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/AddInCore.h"
+#include "pdm/KestranaApplication.h"
+#include "pdm_test_support.h"
+#include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/transcript_verifier.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+using sim::pdm::RequestKind;
+using sim::pdm::RequestMatcher;
+
+constexpr wchar_t kFixture[] =
+    LR"(
+[client]
+current document = 1001
+
+[document 1001]
+DOCNAME0 = C:\Work\Bracket.crvprt
+
+[document 1002]
+DOCNAME0 = C:\Work\Cover.crvprt
+LockUser = colleague
+
+[symbols]
+USERID = designer
+)";
+
+class DocumentRequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_EQ(client_.StartResult(), S_OK);
+    std::wstring error;
+    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
+    CComPtr<IQRTCallback> callback;
+    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
+    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+  }
+  void TearDown() override {
+    app_.ReleaseCallback();
+    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
+    CoUninitialize();
+  }
+
+  // The requests that one action sent, from a clean transcript.
+  Lines Sent(const std::function<void()>& action) {
+    client_.Core().ClearTranscript();
+    action();
+    return sim::pdm::DescribeEntries(client_.Core().Transcript());
+  }
+  std::wstring LockUser(const wchar_t* key) {
+    client_.Core().ClearTranscript();
+    return std::wstring(app_.GetLockUser(key));
+  }
+
+  pdmtest::LogLines log_;
+  sim::pdm::KestranaClient client_;
+  CKestranaApplication app_;
+};
+
+TEST_F(DocumentRequestsTest, LockAndUnlockDisableThePreHooksForExactlyTheirProcedure) {
+  EXPECT_EQ(Sent([&] { app_.LockDocument(L"1001"); }),
+            (Lines{L"Call \"___Environment\" \"DisablePreLock=1\" \"\" -> 0",
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___Lock\" \"\" -> 0",
+                   L"Call \"___Environment\" \"DisablePreLock=\" \"\" -> 0"}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetLockUser(L"1001"), L"designer"); }),
+            (Lines{L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #(LockUser))\" -> \"designer\""}));
+
+  EXPECT_EQ(Sent([&] { app_.UnlockDocument(L"1001"); }),
+            (Lines{L"Call \"___Environment\" \"DisablePreUnLock=1\" \"\" -> 0",
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___UnLock\" \"\" -> 0",
+                   L"Call \"___Environment\" \"DisablePreUnLock=\" \"\" -> 0"}));
+  EXPECT_EQ(LockUser(L"1001"), L"");
+}
+
+TEST_F(DocumentRequestsTest, HookIsEnabledAgainWhenTheProcedureFails) {
+  // Another user holds 1002: the PDM refuses both procedures.
+  EXPECT_EQ(Sent([&] { app_.LockDocument(L"1002"); }),
+            (Lines{L"Call \"___Environment\" \"DisablePreLock=1\" \"\" -> 0",
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1002 ___Lock\" \"\" -> -1",
+                   L"Call \"___Environment\" \"DisablePreLock=\" \"\" -> 0"}));
+  EXPECT_EQ(LockUser(L"1002"), L"colleague");
+
+  client_.Core().FailMatchingRequest(
+      RequestMatcher::Exactly(RequestKind::kCall, L"___ForRela db=Folder_All_Document ZELKEY=1002 ___UnLock"), E_FAIL);
+  const Lines sent = Sent([&] { app_.UnlockDocument(L"1002"); });
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), L"Call \"___Environment\" \"DisablePreUnLock=\" \"\" -> 0");
+  EXPECT_TRUE(sim::pdm::TranscriptVerifier(client_.Core().Transcript())
+                  .ContainsInOrder({L"Call \"___Environment\" \"DisablePreUnLock=1\" \"\" -> 0",
+                                    L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1002 ___UnLock\" \"\" -> "
+                                    L"failed 0x80004005",
+                                    L"Call \"___Environment\" \"DisablePreUnLock=\" \"\" -> 0"}));
+  EXPECT_EQ(LockUser(L"1002"), L"colleague");
+}
+
+TEST_F(DocumentRequestsTest, LockOnOpenReservesAndForcedUnlockReleasesAnyHolder) {
+  EXPECT_EQ(Sent([&] { app_.LockDocumentOnOpen(L"1001"); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 LockOnOpen\" \"\" -> 0"}));
+  EXPECT_EQ(LockUser(L"1001"), L"designer");
+
+  EXPECT_EQ(Sent([&] { app_.ForceUnlockDocument(L"1002"); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1002 ApplForceUnlockDocument\" \"\" -> 0"}));
+  EXPECT_EQ(LockUser(L"1002"), L"");
+}
+
+TEST_F(DocumentRequestsTest, WithoutClientReservationsSendNothingAndNobodyHoldsTheLock) {
+  app_.ReleaseCallback();
+  EXPECT_EQ(Sent([&] {
+              app_.LockDocument(L"1001");
+              app_.UnlockDocument(L"1001");
+              app_.LockDocumentOnOpen(L"1001");
+              app_.ForceUnlockDocument(L"1001");
+              EXPECT_STREQ(app_.GetLockUser(L"1002"), L"");
+            }),
+            Lines{});
+}
+
+// What each reservation request sends for a key from outside: only a text
+// that is a key goes in (without its surrounding blanks); anything else
+// sends nothing at all, so no bracket is left half open.
+TEST_F(DocumentRequestsTest, HostileKeysSendNothingOrOnlyTheKey) {
+  struct HostileKey {
+    const wchar_t* key;
+    const wchar_t* sentAs;  // nullptr: nothing is sent
+  };
+  const HostileKey keys[] = {
+      {L"", nullptr},
+      {L" 1001 ", L"1001"},
+      {L"10 01", nullptr},
+      {L"1001'", nullptr},
+      {L"O'Brien", nullptr},
+      {L"1001\"", nullptr},
+      {L"12\" bolt", nullptr},
+      {L"=#(=crdynamic(\"W\"))", nullptr},
+      {L"1001 ___UnLock", nullptr},
+      {L"%_", nullptr},
+  };
+  for (const HostileKey& k : keys) {
+    const std::wstring prefix = std::wstring(L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=");
+    const Lines lock = Sent([&] { app_.LockDocument(k.key); });
+    const Lines unlock = Sent([&] { app_.UnlockDocument(k.key); });
+    const Lines onOpen = Sent([&] { app_.LockDocumentOnOpen(k.key); });
+    const Lines user = Sent([&] { IGNORE_RESULT(app_.GetLockUser(k.key)); });
+    const Lines force = Sent([&] { app_.ForceUnlockDocument(k.key); });
+    if (k.sentAs == nullptr) {
+      EXPECT_EQ(lock, Lines{}) << k.key;
+      EXPECT_EQ(unlock, Lines{}) << k.key;
+      EXPECT_EQ(onOpen, Lines{}) << k.key;
+      EXPECT_EQ(force, Lines{}) << k.key;
+      EXPECT_EQ(user, Lines{}) << k.key;
+      continue;
+    }
+    const std::wstring key(k.sentAs);
+    ASSERT_EQ(lock.size(), 3u) << k.key;
+    EXPECT_EQ(lock[1], prefix + key + L" ___Lock\" \"\" -> 0") << k.key;
+    ASSERT_EQ(unlock.size(), 3u) << k.key;
+    EXPECT_EQ(unlock[1], prefix + key + L" ___UnLock\" \"\" -> 0") << k.key;
+    EXPECT_EQ(onOpen, Lines{prefix + key + L" LockOnOpen\" \"\" -> 0"}) << k.key;
+    EXPECT_EQ(force, Lines{prefix + key + L" ApplForceUnlockDocument\" \"\" -> 0"}) << k.key;
+    EXPECT_EQ(user, Lines{L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=" + key +
+                          L"\" #(LockUser))\" -> \"designer\""})
+        << k.key;
+  }
+}
+
+}  // namespace
