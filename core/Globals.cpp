@@ -4,6 +4,7 @@
 // here. No constructor below talks to the host, the PDM or the log.
 #include "components/VaripieceManager.h"
 #include "components/ComponentManager.h"
+#include "components/DocumentInfoMap.h"
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
 #include "core/MsgHandler.h"
@@ -42,6 +43,9 @@ ZELD_STARTUP_MARK("g_strProductTitle, g_strNoticeLine");
 
 CComponentManager theComponentManager;
 ZELD_STARTUP_MARK("theComponentManager");
+
+DocumentInfoMap theDocumentInfoMap;
+ZELD_STARTUP_MARK("theDocumentInfoMap");
 
 int g_bOpenDocFromQRT = 0;
 int g_bSwitchedToPDMWithQuestion = 0;

@@ -29,6 +29,7 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
                                              "CProductInfo::m_Destroyer",
                                              "g_strProductTitle, g_strNoticeLine",
                                              "theComponentManager",
+                                             "theDocumentInfoMap",
                                              "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
                                              "CSettings::m_Destroyer",
                                              "theKestranaApp",
