@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "components/DocumentInfoMap.h"
 #include "core/AddInCore.h"
 #include "core/HostAppHelper.h"
 #include "core/HostDispatch.h"
@@ -21,7 +22,6 @@
 #include "pdm/KestranaApplication.h"
 #include "pdm/ZELDAutomation.h"
 #include "ui/CmdBase.h"
-#include "zel/pending.h"
 #include "zel/result.h"
 
 namespace {
@@ -119,7 +119,7 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     ReleaseUserInterface();
     CAddInCore::DeleteInstance();
     theKestranaApp.ReleaseCallback();
-    ZELD_PENDING_VOID("DocumentInfoMap::RemoveAll");
+    theDocumentInfoMap.RemoveAll();
     return S_OK;
   });
 }
