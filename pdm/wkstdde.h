@@ -1,9 +1,14 @@
-// DDE client of the Kestrana client's DDE service. Result codes: 0 executed,
-// -1 another execution is running, -2 a missing argument or no DDE library,
-// -3 no conversation; further codes for failed transactions.
+// DDE client of the Kestrana client's DDE service: one execute command per
+// call, over a conversation opened and closed by that call. Result codes: 0
+// executed, -1 another execution is running, -2 a missing argument or no DDE
+// library, -3 no conversation, -4 the transaction failed (also when the server
+// stayed busy). Failures are written to "log_dde.err" in the current
+// directory. Time-out: 0 means 10000 ms, 1 an asynchronous transaction, any
+// other value milliseconds.
 #pragma once
 
 int ddeexec(const wchar_t* service, const wchar_t* topic, const wchar_t* command, int timeout);
-// Starts the execution on a thread of its own and returns at once with the
-// result of the previous asynchronous execution.
+// Starts the execution on a thread of its own, with copies of the texts, and
+// returns at once with the result of the previous execution (-1 when no
+// thread could be made).
 int ddeexecasync(const wchar_t* service, const wchar_t* topic, const wchar_t* command, int timeout);
