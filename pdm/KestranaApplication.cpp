@@ -360,6 +360,29 @@ void CKestranaApplication::ForceUnlockDocument(const CString& key) {
 
 CString CKestranaApplication::GetLockUser(const CString& key) { return GetDocumentValue(key, L"#(LockUser)"); }
 
+BOOL CKestranaApplication::HasWriteRight(const CString& key) {
+  return GetDocumentValue(key, L"#(=crdynamic(\"W\"))") == L"TRUE";
+}
+
+BOOL CKestranaApplication::HasStaticRight(const CString& key, const CString& right) {
+  CString expression;
+  if (!pdmquote::Fill(expression, L"#(==crstatic(\"%s\"))", {Text(right)})) return FALSE;
+  return GetDocumentValue(key, expression) == L"TRUE";
+}
+
+BOOL CKestranaApplication::IsMarkupGroupMember(const CString& key) {
+  const CString answer = GetDocumentValue(key, L"#(=isMemberOfGroup(\"#(CFGAttribute MarkupGroups)\"))");
+  return !answer.IsEmpty() && answer != L"FALSE";
+}
+
+BOOL CKestranaApplication::IsStatusForNewVersion(const CString& key) {
+  const CString framedStatus = GetDocumentValue(key, L".#(status:id).");
+  const CString statuses = GetDocumentValue(key, L"#(CFGAttribute StatusForNewVersion)");
+  // ".." frames no id: a document without status is no entry of the list.
+  if (framedStatus.GetLength() <= 2 || statuses.IsEmpty()) return FALSE;
+  return statuses.Find(framedStatus) >= 0;
+}
+
 CString CKestranaApplication::Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args) {
   CString request;
   CString answer;

@@ -150,6 +150,15 @@ class CKestranaApplication {
   // The user who holds the document's reservation, "" when none.
   CString GetLockUser(const CString& key);
 
+  // The designer's rights on a document and its status. A failed or empty
+  // answer never grants: each is FALSE then, and for a text that is no key.
+  BOOL HasWriteRight(const CString& key);
+  BOOL HasStaticRight(const CString& key, const CString& right);
+  BOOL IsMarkupGroupMember(const CString& key);
+  // Whether the document's status id is a whole dot-framed entry of the
+  // client's StatusForNewVersion list.
+  BOOL IsStatusForNewVersion(const CString& key);
+
  private:
   // One expression request; "" when the quoting refuses an argument.
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);

@@ -1,5 +1,6 @@
 #include "sim/pdm/expression_evaluator.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <functional>
 #include <optional>
@@ -178,6 +179,16 @@ class Evaluating {
     return {};
   }
 
+  static std::wstring TrueFalse(bool value) { return value ? L"TRUE" : L"FALSE"; }
+  static bool InList(std::wstring_view list, std::wstring_view entry) {
+    for (std::size_t start = 0; start <= list.size();) {
+      const auto end = std::min(list.find(L';', start), list.size());
+      if (EqualsIgnoringCase(Trim(list.substr(start, end - start)), entry)) return true;
+      start = end + 1;
+    }
+    return false;
+  }
+
   static std::wstring Field(std::wstring_view name, const Record* scope) {
     return scope != nullptr ? scope->Field(name).value_or(L"") : L"";
   }
@@ -207,7 +218,8 @@ class Evaluating {
     if (StartsWithIgnoringCase(inside, L"Appl:")) return model_.ApplicationValue(inside.substr(5)).value_or(L"");
     if (StartsWithIgnoringCase(inside, L"where ")) return Query(form, inside.substr(6), scope);
     if (StartsWithIgnoringCase(inside, L"ZELKEYfromPath ")) return KeyOfPath(form, inside.substr(15));
-    if (!inside.empty() && inside.front() == L'=') return Function(form, inside);
+    if (!inside.empty() && inside.front() == L'=') return Function(form, inside, scope);
+    if (EqualsIgnoringCase(inside, L"status:id")) return Field(L"STATUS_ID", scope);
     if (IsName(inside)) return Field(inside, scope);
     return Unknown(form);
   }
@@ -270,8 +282,10 @@ class Evaluating {
     return document != nullptr ? document->key : L"0";
   }
 
-  // #(=f(...)) and #(==f(...)).
-  std::wstring Function(std::wstring_view form, std::wstring_view inside) {
+  // #(=f(...)) and #(==f(...)). The rights of the document in scope are its
+  // fields DynamicRights and StaticRights, each a ";"-list; the user's groups
+  // are the symbol USERGROUPS, a ";"-list too.
+  std::wstring Function(std::wstring_view form, std::wstring_view inside, const Record* scope) {
     inside.remove_prefix(inside.size() > 1 && inside[1] == L'=' ? 2 : 1);
     const auto open = inside.find(L'(');
     if (open == kNone || inside.back() != L')') return Unknown(form);
@@ -280,6 +294,22 @@ class Evaluating {
     if (EqualsIgnoringCase(name, L"fieldtype") && argument.size() >= 2 && argument.front() == L'"' &&
         argument.back() == L'"') {
       return model_.FieldType(argument.substr(1, argument.size() - 2)).value_or(L"");
+    }
+    if (argument.size() < 2 || argument.front() != L'"' || argument.back() != L'"') return Unknown(form);
+    const std::wstring_view quoted = argument.substr(1, argument.size() - 2);
+    if (EqualsIgnoringCase(name, L"crdynamic")) return TrueFalse(InList(Field(L"DynamicRights", scope), quoted));
+    if (EqualsIgnoringCase(name, L"crstatic")) return TrueFalse(InList(Field(L"StaticRights", scope), quoted));
+    if (EqualsIgnoringCase(name, L"isMemberOfGroup")) {
+      const std::wstring groups = Template(quoted, scope);
+      const std::wstring own = model_.Symbol(L"USERGROUPS").value_or(L"");
+      bool member = false;
+      for (std::size_t start = 0; start <= groups.size() && !member;) {
+        const auto end = std::min(groups.find(L';', start), groups.size());
+        const std::wstring_view group = Trim(std::wstring_view(groups).substr(start, end - start));
+        member = !group.empty() && InList(own, group);
+        start = end + 1;
+      }
+      return TrueFalse(member);
     }
     return Unknown(form);
   }

@@ -17,6 +17,11 @@
 //                                UPPER(FIELD) = UPPER(N'lit'), ... LIKE ...
 //   @(ZELKEYfromPath "path")     the key of the document stored there, "0" for none
 //   #(=fieldtype("FIELD"))       the column type of a field
+//   #(=crdynamic("R")),          "TRUE" when R is in the ";"-list of the
+//   #(==crstatic("R"))           record's field DynamicRights (StaticRights)
+//   #(=isMemberOfGroup("g;h"))   "TRUE" when a group of the evaluated list is
+//                                in the ";"-list of the symbol USERGROUPS
+//   #(status:id)                 the field STATUS_ID of the record in scope
 //   $NAME, $(NAME), $(NAME:-default), $(NAME:|+), $(NAME:|-)   a symbol
 // Any other form answers "" and is reported as unknown.
 #pragma once

@@ -28,13 +28,26 @@ current document = 1001
 
 [document 1001]
 DOCNAME0 = C:\Work\Bracket.crvprt
+DynamicRights = R;W
+StaticRights = Print;Release
+STATUS_ID = 10
 
 [document 1002]
 DOCNAME0 = C:\Work\Cover.crvprt
 LockUser = colleague
+DynamicRights = R
+STATUS_ID = 1
+
+[document 1003]
+DOCNAME0 = C:\Work\Draft.crvprt
 
 [symbols]
 USERID = designer
+USERGROUPS = Design;Markup
+
+[attributes]
+MarkupGroups = Review;Markup
+StatusForNewVersion = .10.20.
 )";
 
 class DocumentRequestsTest : public ::testing::Test {
@@ -124,6 +137,94 @@ TEST_F(DocumentRequestsTest, WithoutClientReservationsSendNothingAndNobodyHoldsT
               app_.LockDocumentOnOpen(L"1001");
               app_.ForceUnlockDocument(L"1001");
               EXPECT_STREQ(app_.GetLockUser(L"1002"), L"");
+            }),
+            Lines{});
+}
+
+const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
+
+struct RightCase {
+  const char* what;
+  std::function<BOOL(CKestranaApplication&)> method;
+  BOOL result;
+  Lines transcript;
+};
+
+TEST_F(DocumentRequestsTest, RightsAndStatusAreAskedForTheDocumentAndGrantOnlyOnAYes) {
+  const std::wstring where1001 = L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" ";
+  const std::wstring where1002 = L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1002\" ";
+  const std::wstring where1003 = L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1003\" ";
+  const RightCase cases[] = {
+      {"write right held",
+       [](CKestranaApplication& app) { return app.HasWriteRight(L"1001"); },
+       TRUE,
+       {where1001 + L"#(=crdynamic(\"W\")))\" -> \"TRUE\""}},
+      {"write right missing",
+       [](CKestranaApplication& app) { return app.HasWriteRight(L"1002"); },
+       FALSE,
+       {where1002 + L"#(=crdynamic(\"W\")))\" -> \"FALSE\""}},
+      {"write right of no key", [](CKestranaApplication& app) { return app.HasWriteRight(L""); }, FALSE, {}},
+      {"static right held",
+       [](CKestranaApplication& app) { return app.HasStaticRight(L"1001", L"Release"); },
+       TRUE,
+       {where1001 + L"#(==crstatic(\"Release\")))\" -> \"TRUE\""}},
+      {"static right missing",
+       [](CKestranaApplication& app) { return app.HasStaticRight(L"1002", L"Release"); },
+       FALSE,
+       {where1002 + L"#(==crstatic(\"Release\")))\" -> \"FALSE\""}},
+      {"static right named with a double quote",
+       [](CKestranaApplication& app) { return app.HasStaticRight(L"1001", L"Release\") OR (\""); },
+       FALSE,
+       {}},
+      {"markup group member",
+       [](CKestranaApplication& app) { return app.IsMarkupGroupMember(L"1001"); },
+       TRUE,
+       {where1001 + L"#(=isMemberOfGroup(\"#(CFGAttribute MarkupGroups)\")))\" -> \"TRUE\""}},
+      {"markup group of no key", [](CKestranaApplication& app) { return app.IsMarkupGroupMember(L""); }, FALSE, {}},
+      {"status for a new version",
+       [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L"1001"); },
+       TRUE,
+       {where1001 + L".#(status:id).)\" -> \".10.\"",
+        where1001 + L"#(CFGAttribute StatusForNewVersion))\" -> \".10.20.\""}},
+      {"status that is only part of a listed id",
+       [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L"1002"); },
+       FALSE,
+       {where1002 + L".#(status:id).)\" -> \".1.\"",
+        where1002 + L"#(CFGAttribute StatusForNewVersion))\" -> \".10.20.\""}},
+      {"document without status",
+       [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L"1003"); },
+       FALSE,
+       {where1003 + L".#(status:id).)\" -> \"..\"",
+        where1003 + L"#(CFGAttribute StatusForNewVersion))\" -> \".10.20.\""}},
+      {"status of no key", [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L""); }, FALSE, {}},
+  };
+  for (const RightCase& c : cases) {
+    client_.Core().ClearTranscript();
+    EXPECT_STREQ(YesNo(c.method(app_)), YesNo(c.result)) << c.what;
+    EXPECT_TRUE(sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(c.transcript)) << c.what;
+  }
+}
+
+TEST_F(DocumentRequestsTest, RightsAndStatusWithoutAnAnswerGrantNothing) {
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"isMemberOfGroup"), E_FAIL);
+  EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"StatusForNewVersion"), E_FAIL);
+  EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
+  client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"isMemberOfGroup"),
+                             sim::pdm::Reply::Text(L""));
+  EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
+  client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"StatusForNewVersion"),
+                             sim::pdm::Reply::Text(L""));
+  EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
+  client_.Core().ClearScripts();
+  EXPECT_TRUE(app_.IsMarkupGroupMember(L"1001"));  // the same request answered from the model grants
+
+  app_.ReleaseCallback();
+  EXPECT_EQ(Sent([&] {
+              EXPECT_FALSE(app_.HasWriteRight(L"1001"));
+              EXPECT_FALSE(app_.HasStaticRight(L"1001", L"Release"));
+              EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
+              EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
             }),
             Lines{});
 }
