@@ -5,72 +5,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "pdm/wkstdde.h"
-#include "zelwin/dde.h"
+#include "sim/host/message_box_script.h"
+#include "sim/pdm/dde_service.h"
 
 namespace {
 
-constexpr wchar_t kService[] = L"ZEL.KESTRANA5.DDE";
-constexpr wchar_t kTopic[] = L"System";
-
-// The client's DDE service: answers BUSY a number of times, then the chosen
-// answer; records every command's bytes; can hold a command until released.
-class FakeDdeService {
- public:
-  void Register() {
-    zelwin::RegisterDdeService(kService, kTopic, [this](const std::vector<BYTE>& data) { return Receive(data); });
-  }
-  ~FakeDdeService() { zelwin::UnregisterDdeService(kService, kTopic); }
-
-  void SetBusyTimes(int times) { busyTimes_ = times; }
-  void SetAnswer(UINT error) { answer_ = error; }
-  void Hold() { held_ = true; }
-  void Release() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    held_ = false;
-    changed_.notify_all();
-  }
-  bool WaitForCommands(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return received_.size() >= count; });
-  }
-  std::vector<std::vector<BYTE>> Received() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
-  }
-  int Attempts() const { return attempts_; }
-
- private:
-  UINT Receive(const std::vector<BYTE>& data) {
-    ++attempts_;
-    if (busyTimes_ > 0) {
-      --busyTimes_;
-      return DMLERR_BUSY;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    received_.push_back(data);
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !held_; });
-    return answer_;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::vector<BYTE>> received_;
-  int busyTimes_ = 0;
-  int attempts_ = 0;
-  bool held_ = false;
-  UINT answer_ = DMLERR_NO_ERROR;
-};
+using sim::pdm::DdeService;
+constexpr const wchar_t* kService = DdeService::kService;
+constexpr const wchar_t* kTopic = DdeService::kTopic;
 
 std::vector<BYTE> Utf16Bytes(const std::wstring& text) {
   std::vector<BYTE> bytes;
@@ -115,7 +64,12 @@ class DdeClientTest : public ::testing::Test {
 
   std::filesystem::path previousDirectory_;
   std::filesystem::path directory_;
-  FakeDdeService service_;
+  // Starts the service, or skips where this build cannot offer one.
+  void StartService() {
+    if (!service_.Start()) GTEST_SKIP() << "no simulated DDE service in this build";
+  }
+
+  DdeService service_;
 };
 
 TEST_F(DdeClientTest, WithoutTheServiceNoConversationOpens) {
@@ -133,7 +87,8 @@ TEST_F(DdeClientTest, WithoutTheServiceNoConversationOpens) {
 }
 
 TEST_F(DdeClientTest, TheCommandCarriesItsWholeUtf16Terminator) {
-  service_.Register();
+  StartService();
+  if (IsSkipped()) return;
   EXPECT_EQ(0, ddeexec(kService, kTopic, L"front", 0));
   const std::vector<std::vector<BYTE>> received = service_.Received();
   ASSERT_EQ(1u, received.size());
@@ -152,7 +107,8 @@ class DdeBusyTest : public DdeClientTest, public ::testing::WithParamInterface<B
 
 TEST_P(DdeBusyTest, ABusyServerIsAskedAgainUpTo5000TimesWithoutALine) {
   service_.SetBusyTimes(GetParam().busyTimes);
-  service_.Register();
+  StartService();
+  if (IsSkipped()) return;
   EXPECT_EQ(GetParam().expectedResult, ddeexec(kService, kTopic, L"front", 0));
   EXPECT_EQ(GetParam().expectedAttempts, service_.Attempts());
   EXPECT_TRUE(LogLines().empty());
@@ -163,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(BusyThenReady, DdeBusyTest,
 
 TEST_F(DdeClientTest, AFailingServiceIsLoggedWithTheErrorName) {
   service_.SetAnswer(DMLERR_NOTPROCESSED);
-  service_.Register();
+  StartService();
+  if (IsSkipped()) return;
   EXPECT_EQ(-4, ddeexec(kService, kTopic, L"front", 0));
   service_.SetAnswer(0x1234);
   EXPECT_EQ(-4, ddeexec(kService, kTopic, L"open", 5000));
@@ -174,7 +131,8 @@ TEST_F(DdeClientTest, AFailingServiceIsLoggedWithTheErrorName) {
 
 TEST_F(DdeClientTest, ASecondExecutionWhileOneRunsIsTurnedAway) {
   service_.Hold();
-  service_.Register();
+  StartService();
+  if (IsSkipped()) return;
   const LONG locksBefore = _Module.GetLockCount();
   EXPECT_EQ(-3, ddeexec(kService, L"Other", L"front", 0)) << "sets the last result";
 
@@ -193,6 +151,21 @@ TEST_F(DdeClientTest, ASecondExecutionWhileOneRunsIsTurnedAway) {
   ASSERT_TRUE(service_.WaitForCommands(2));
   for (int i = 0; i < 1000 && _Module.GetLockCount() != locksBefore; ++i) Sleep(10);
   EXPECT_EQ(locksBefore, _Module.GetLockCount());
+}
+
+TEST_F(DdeClientTest, ATransactionThatRaisesShowsABoxAndCountsAsFailed) {
+  if (!DdeService::CanThrow()) GTEST_SKIP() << "a DDEML server cannot make the client's call raise an exception";
+  sim::host::MessageBoxScript boxes;
+  service_.SetThrows(true);
+  service_.SetAnswer(DMLERR_NO_ERROR);
+  StartService();
+  EXPECT_EQ(-4, ddeexec(kService, kTopic, L"front", 0));
+  const std::vector<sim::host::ShownMessageBox> shown = boxes.Shown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(L"Exception in DdeClientTransaction", shown[0].text);
+  EXPECT_EQ(static_cast<UINT>(MB_OK), shown[0].style & 0xF);
+  EXPECT_EQ(std::vector<std::wstring>{L" :wkstdde (00368)ddeexec(ZEL.KESTRANA5.DDE System)front -> unknown"},
+            LogLines());
 }
 
 }  // namespace

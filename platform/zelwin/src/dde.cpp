@@ -158,7 +158,8 @@ EXTERN_C BOOL WINAPI DdeDisconnect(HCONV hConv) {
 
 EXTERN_C HDDEDATA WINAPI DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ, UINT, UINT wType, DWORD,
                                               LPDWORD pdwResult) {
-  return NoThrow<HDDEDATA>(nullptr, [&]() -> HDDEDATA {
+  bool faulted = false;
+  HDDEDATA result = NoThrow<HDDEDATA>(nullptr, [&]() -> HDDEDATA {
     DdeSystem& system = DdeSystem::Get();
     DdeExecuteHandler handler;
     DWORD instance = 0;
@@ -182,7 +183,13 @@ EXTERN_C HDDEDATA WINAPI DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV 
     // The handler runs outside the lock: a service may register or answer
     // other conversations from within.
     const std::vector<BYTE> data(pData, pData + cbData);
-    const UINT error = handler(data);
+    UINT error = DMLERR_NO_ERROR;
+    try {
+      error = handler(data);
+    } catch (const zelwin::DdeTransactionFault&) {
+      faulted = true;
+      return nullptr;
+    }
     std::lock_guard<std::mutex> lock(system.mutex);
     if (error != DMLERR_NO_ERROR) {
       system.SetError(instance, error);
@@ -190,4 +197,6 @@ EXTERN_C HDDEDATA WINAPI DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV 
     }
     return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(TRUE));
   });
+  if (faulted) throw zelwin::DdeTransactionFault();
+  return result;
 }

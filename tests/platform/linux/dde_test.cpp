@@ -109,4 +109,25 @@ TEST_F(DdeClientTest, UninitializeEndsTheInstanceAndItsConversations) {
   EXPECT_EQ(static_cast<UINT>(DMLERR_DLL_NOT_INITIALIZED), DdeGetLastError(other));
 }
 
+TEST(DdeTransactionFaultTest, OnlyTheFaultLeavesTheTransactionAnyOtherExceptionFailsIt) {
+  bool fault = true;
+  zelwin::RegisterDdeService(L"Throwing.Service", L"System", [&](const std::vector<BYTE>&) -> UINT {
+    if (fault) throw zelwin::DdeTransactionFault();
+    throw 42;
+  });
+  DWORD instance = 0;
+  ASSERT_EQ(static_cast<UINT>(DMLERR_NO_ERROR), DdeInitializeW(&instance, IgnoreTransactions, APPCMD_CLIENTONLY, 0));
+  HSZ service = DdeCreateStringHandleW(instance, L"Throwing.Service", 0);
+  HSZ topic = DdeCreateStringHandleW(instance, L"System", 0);
+  HCONV conversation = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(nullptr, conversation);
+  BYTE data[] = {'x', 0, 0, 0};
+  EXPECT_THROW(DdeClientTransaction(data, sizeof data, conversation, nullptr, 0, XTYP_EXECUTE, 0, nullptr),
+               zelwin::DdeTransactionFault);
+  fault = false;
+  EXPECT_EQ(nullptr, DdeClientTransaction(data, sizeof data, conversation, nullptr, 0, XTYP_EXECUTE, 0, nullptr));
+  EXPECT_TRUE(DdeUninitialize(instance));
+  zelwin::UnregisterDdeService(L"Throwing.Service", L"System");
+}
+
 }  // namespace

@@ -19,6 +19,13 @@ namespace zelwin {
 // client then reads from DdeGetLastError (DMLERR_BUSY for a busy server).
 using DdeExecuteHandler = std::function<UINT(const std::vector<BYTE>& data)>;
 
+// A handler that throws this makes DdeClientTransaction raise it in the
+// client, in place of the structured exception that a failing DDEML call can
+// raise on Windows: the one exception that leaves a system function, so that
+// the client's handling of it can be tested. Any other exception from a
+// handler fails the transaction.
+struct DdeTransactionFault {};
+
 // Registers (or replaces) the handler of service and topic.
 void RegisterDdeService(const std::wstring& service, const std::wstring& topic, DdeExecuteHandler handler);
 void UnregisterDdeService(const std::wstring& service, const std::wstring& topic);
