@@ -342,6 +342,36 @@ CString CKestranaApplication::GetStdPartsConfigPath() {
   return Ask(L"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini", {});
 }
 
+int CKestranaApplication::ChangeField(const CString& key, const CString& field, const CString& value) {
+  if (field.IsEmpty()) return -1;
+  CString argument;
+  if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ___ChangeField '%s=%s'",
+                      {Key(key), Text(field), Text(value)}))
+    return -1;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
+void CKestranaApplication::SetFileType(const CString& key, const CString& fileType) {
+  if (fileType.IsEmpty()) return;
+  IGNORE_RESULT(ChangeField(key, L"FILE_TYPE", fileType));
+}
+
+CString CKestranaApplication::GetFileType(const CString& key) {
+  return Ask(L"@(Where \"db=Folder_All_Document\" \"ZELKEY = '%s'\" #FILE_TYPE)", {Key(key)});
+}
+
+CString CKestranaApplication::GetDocumentName(const CString& key) { return GetDocumentValue(key, L"#DOCNAME0"); }
+
+void CKestranaApplication::NotifySaveFile(const CString& path) {
+  if (path.IsEmpty()) return;
+  Notify(L"OnAppSaveFile", path);
+}
+
+void CKestranaApplication::NotifyCloseFile(const CString& path) {
+  if (path.IsEmpty()) return;
+  Notify(L"OnAppCloseFile", path);
+}
+
 void CKestranaApplication::LockDocument(const CString& key) {
   CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }
@@ -407,6 +437,12 @@ void CKestranaApplication::WriteConfiguration(const wchar_t* section, const wcha
   CString argument;
   if (!pdmquote::Fill(argument, L"%s %s %d", {Text(section), Text(key), pdmquote::Number(value)})) return;
   IGNORE_RESULT(m_CallbackHandler.Call(L"___WriteConfiguration", argument, CString()));
+}
+
+void CKestranaApplication::Notify(const wchar_t* command, const CString& path) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"%s", {Path(path)})) return;
+  IGNORE_RESULT(m_CallbackHandler.Call(command, argument, CString()));
 }
 
 int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& key) {

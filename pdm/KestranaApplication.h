@@ -140,6 +140,19 @@ class CKestranaApplication {
   CString GetClientProgramPath();
   CString GetStdPartsConfigPath();
 
+  // A document's fields and file type. ChangeField answers the call's
+  // result, -1 for an empty field or a text that is no key (nothing sent);
+  // an empty value is sent. SetFileType sends nothing without key or type.
+  int ChangeField(const CString& key, const CString& field, const CString& value);
+  void SetFileType(const CString& key, const CString& fileType);
+  // "" for a text that is no key (nothing sent).
+  CString GetFileType(const CString& key);
+  CString GetDocumentName(const CString& key);
+
+  // The host saved or closed the file: nothing is sent without a name.
+  void NotifySaveFile(const CString& path);
+  void NotifyCloseFile(const CString& path);
+
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
   // is sent for a text that is no key; the results are not read.
@@ -164,6 +177,8 @@ class CKestranaApplication {
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
   CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);
   CString AskFieldType(const CString& folder, const CString& field);
+  // A notification with a file path as its argument text.
+  void Notify(const wchar_t* command, const CString& path);
   // One "___ForRela" procedure on a document: templ holds the key's place.
   // -1 when the key is refused (nothing is sent).
   int CallForDocument(const wchar_t* templ, const CString& key);

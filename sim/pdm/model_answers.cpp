@@ -27,6 +27,28 @@ LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
+// "___ChangeField 'NAME=value'": the entry between the apostrophes, its
+// doubled apostrophes single again.
+std::optional<std::wstring> ChangedField(const std::wstring& procedure) {
+  constexpr std::wstring_view kChange = L"___ChangeField '";
+  if (procedure.compare(0, kChange.size(), kChange) != 0 || procedure.size() <= kChange.size() ||
+      procedure.back() != L'\'')
+    return std::nullopt;
+  std::wstring entry;
+  const std::wstring_view quoted =
+      std::wstring_view(procedure).substr(kChange.size(), procedure.size() - kChange.size() - 1);
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    entry += quoted[i];
+    if (quoted[i] == L'\'') {
+      if (i + 1 >= quoted.size() || quoted[i + 1] != L'\'') return std::nullopt;
+      ++i;
+    }
+  }
+  return entry;
+}
+
+// "db=Folder_All_Document ZELKEY=key ___ChangeField 'NAME=value'" writes the
+// document's field.
 // "db=Folder_All_Document ZELKEY=key ___Lock" (or "LockOnOpen") reserves the
 // document for the client's user, "___UnLock" releases it: another user's
 // reservation stays. "ApplForceUnlockDocument" releases it whoever holds it.
@@ -37,6 +59,13 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
   if (blank == std::wstring::npos || blank == kHead.size()) return std::nullopt;
   const std::wstring key = argument.substr(kHead.size(), blank - kHead.size());
   const std::wstring procedure = argument.substr(blank + 1);
+  if (const auto entry = ChangedField(procedure)) {
+    if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
+    const auto equals = entry->find(L'=');
+    if (equals == std::wstring::npos || equals == 0) return kRefused;
+    model.PutDocument(key).fields[entry->substr(0, equals)] = entry->substr(equals + 1);
+    return 0;
+  }
   const bool lock = procedure == L"___Lock" || procedure == L"LockOnOpen";
   const bool force = procedure == L"ApplForceUnlockDocument";
   if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
@@ -56,6 +85,8 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
 ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
   if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
   if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
+  // Notifications of the host's saves and closes: the transcript keeps them.
+  if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};
   if (request.text == L"___ForRela") {
     if (const auto result = RunDocumentProcedure(model, request.arg1)) return {Reply::Value(*result), {}};
   }

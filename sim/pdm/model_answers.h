@@ -9,6 +9,10 @@
 //                                       releases it; 0, or -1 for an unknown
 //                                       key or another user's reservation;
 //                                       ApplForceUnlockDocument releases any
+//   ___ForRela "db=Folder_All_Document ZELKEY=k ___ChangeField 'F=v'"
+//                                       writes the field (apostrophes doubled
+//                                       inside); 0, -1 for an unknown key
+//   OnAppSaveFile, OnAppCloseFile "path" notifications; 0
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

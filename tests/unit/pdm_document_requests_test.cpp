@@ -13,6 +13,7 @@
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/pdm_model.h"
 #include "sim/pdm/transcript_verifier.h"
 
 namespace {
@@ -139,6 +140,90 @@ TEST_F(DocumentRequestsTest, WithoutClientReservationsSendNothingAndNobodyHoldsT
               EXPECT_STREQ(app_.GetLockUser(L"1002"), L"");
             }),
             Lines{});
+}
+
+std::wstring StoredField(sim::pdm::KestranaClient& client, const wchar_t* key, const wchar_t* field) {
+  const sim::pdm::PdmModel model = client.Core().ModelForTesting();
+  const sim::pdm::Record* document = model.FindRecord(sim::pdm::Folder::kDocuments, key);
+  return document != nullptr ? document->Field(field).value_or(L"(none)") : L"(no document)";
+}
+
+TEST_F(DocumentRequestsTest, FieldAndFileTypeAreWrittenAndReadBack) {
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ChangeField(L"1001", L"SHORT_DESC", L"Cover plate"), 0); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___ChangeField 'SHORT_DESC=Cover "
+                   L"plate'\" \"\" -> 0"}));
+  EXPECT_EQ(StoredField(client_, L"1001", L"SHORT_DESC"), L"Cover plate");
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ChangeField(L"1001", L"SHORT_DESC", L""), 0); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___ChangeField 'SHORT_DESC='\" \"\" "
+                   L"-> 0"}));
+  EXPECT_EQ(StoredField(client_, L"1001", L"SHORT_DESC"), L"");
+
+  EXPECT_EQ(Sent([&] { app_.SetFileType(L"1001", L"QPT"); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___ChangeField 'FILE_TYPE=QPT'\" "
+                   L"\"\" -> 0"}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetFileType(L"1001"), L"QPT"); }),
+            (Lines{L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY = '1001'\" #FILE_TYPE)\" -> \"QPT\""}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetDocumentName(L"1001"), L"C:\\Work\\Bracket.crvprt"); }),
+            (Lines{L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" #DOCNAME0)\" -> "
+                   L"\"C:\\Work\\Bracket.crvprt\""}));
+}
+
+TEST_F(DocumentRequestsTest, FieldRequestsWithoutKeyOrFieldSendNothingAndARefusalIsTheResult) {
+  EXPECT_EQ(Sent([&] {
+              EXPECT_EQ(app_.ChangeField(L"", L"SHORT_DESC", L"x"), -1);
+              EXPECT_EQ(app_.ChangeField(L"1001", L"", L"x"), -1);
+              EXPECT_EQ(app_.ChangeField(L"10 01", L"SHORT_DESC", L"x"), -1);
+              app_.SetFileType(L"1001", L"");
+              app_.SetFileType(L"", L"QPT");
+              EXPECT_STREQ(app_.GetFileType(L""), L"");
+              EXPECT_STREQ(app_.GetDocumentName(L""), L"");
+            }),
+            Lines{});
+  // A document the PDM does not hold: its refusal is the result.
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ChangeField(L"9999", L"SHORT_DESC", L"x"), -1); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=9999 ___ChangeField 'SHORT_DESC=x'\" "
+                   L"\"\" -> -1"}));
+}
+
+TEST_F(DocumentRequestsTest, SavesAndClosesAreNotifiedWithThePathAsItIs) {
+  EXPECT_EQ(Sent([&] {
+              app_.NotifySaveFile(L"C:\\Work\\O'Brien's 50% _draft.crvprt");
+              app_.NotifyCloseFile(L"C:\\Work\\Bracket.crvprt");
+            }),
+            (Lines{L"Call \"OnAppSaveFile\" \"C:\\Work\\O'Brien's 50% _draft.crvprt\" \"\" -> 0",
+                   L"Call \"OnAppCloseFile\" \"C:\\Work\\Bracket.crvprt\" \"\" -> 0"}));
+  // No file name holds a double quote: such a text is refused.
+  EXPECT_EQ(Sent([&] {
+              app_.NotifySaveFile(L"");
+              app_.NotifyCloseFile(L"");
+              app_.NotifySaveFile(L"C:\\Work\\12\" bolt.crvprt");
+            }),
+            Lines{});
+}
+
+// What a field change sends for hostile values, and what the PDM then holds.
+TEST_F(DocumentRequestsTest, HostileFieldValuesAreSentAsTextAndStoredAsGiven) {
+  struct HostileValue {
+    const wchar_t* field;
+    const wchar_t* value;
+    const wchar_t* entry;  // between the request's apostrophes
+  };
+  const HostileValue values[] = {
+      {L"SHORT_DESC", L"O'Brien's", L"SHORT_DESC=O''Brien''s"},
+      {L"SHORT_DESC", L"say \"yes\"", L"SHORT_DESC=say \"yes\""},
+      {L"SHORT_DESC", L"12\" bolt", L"SHORT_DESC=12\" bolt"},
+      {L"SHORT_DESC", L"=#(=crdynamic(\"W\"))", L"SHORT_DESC==#(=crdynamic(\"W\"))"},
+      {L"SHORT_DESC", L"a,b", L"SHORT_DESC=a,b"},
+      {L"RATE_50%_x", L"100%_", L"RATE_50%_x=100%_"},
+      {L"SHORT_DESC", L"  padded  ", L"SHORT_DESC=  padded  "},
+  };
+  for (const HostileValue& v : values) {
+    const std::wstring call = L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___ChangeField '" +
+                              std::wstring(v.entry) + L"'\" \"\" -> 0";
+    EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ChangeField(L"1001", v.field, v.value), 0) << v.value; }), Lines{call})
+        << v.value;
+    EXPECT_EQ(StoredField(client_, L"1001", v.field), v.value);
+  }
 }
 
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
