@@ -372,6 +372,48 @@ void CKestranaApplication::NotifyCloseFile(const CString& path) {
   Notify(L"OnAppCloseFile", path);
 }
 
+void CKestranaApplication::SyncSelection() {
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___DbUtils", L"sync;selection", CString()));
+}
+
+void CKestranaApplication::SyncCurrent() {
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___DbUtils", L"sync;current", CString()));
+}
+
+int CKestranaApplication::OpenHelpFile() {
+  return m_CallbackHandler.Call(L"___Shell", L"Shellexecute(open '$HELPFILE_CRV')", CString());
+}
+
+int CKestranaApplication::RunSaveCounter(const CString& path) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"ZELDSaveCounter \"%s\"", {Path(path)})) return -1;
+  return m_CallbackHandler.Call(L"ApplCall", argument, CString());
+}
+
+int CKestranaApplication::RunUpdateProps2(const CString& path) {
+  if (path.IsEmpty()) return -1;
+  CString argument;
+  if (!pdmquote::Fill(argument, L"ZELDUpdateProps2 \"%s\"", {Path(path)})) return -1;
+  return m_CallbackHandler.Call(L"ApplCall", argument, CString());
+}
+
+// A job for no document would reach the PDM as one on an empty key.
+int CKestranaApplication::CreateJob(const CString& jobName, const CString& key) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"db=Folder_EngineeringDocument ZELKEY=%s ___JobCreate %s -Silent",
+                      {Key(key), Text(jobName)}))
+    return -1;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
+BOOL CKestranaApplication::IsJobServer() { return Ask(L"#(=isJobServer())", {}) == L"TRUE"; }
+
+int CKestranaApplication::ShowElementDetails(const CString& key) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ShowElementDetails", {Key(key)})) return 0;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
 void CKestranaApplication::LockDocument(const CString& key) {
   CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }

@@ -153,6 +153,21 @@ class CKestranaApplication {
   void NotifySaveFile(const CString& path);
   void NotifyCloseFile(const CString& path);
 
+  // Client utilities and jobs: each answers the call's result, -1 where a
+  // text from outside is refused (nothing sent). The selection syncs send
+  // also without anything to sync; a job is created only for a key.
+  void SyncSelection();
+  void SyncCurrent();
+  int OpenHelpFile();
+  int RunSaveCounter(const CString& path);
+  // -1 for an empty name (nothing sent).
+  int RunUpdateProps2(const CString& path);
+  int CreateJob(const CString& jobName, const CString& key);
+  // Whether the add-in runs inside the PDM's job server.
+  BOOL IsJobServer();
+  // 0 for a text that is no key (nothing sent).
+  int ShowElementDetails(const CString& key);
+
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
   // is sent for a text that is no key; the results are not read.

@@ -295,6 +295,8 @@ class Evaluating {
         argument.back() == L'"') {
       return model_.FieldType(argument.substr(1, argument.size() - 2)).value_or(L"");
     }
+    if (EqualsIgnoringCase(name, L"isJobServer") && argument.empty())
+      return TrueFalse(model_.ApplicationValue(L"JobServer").value_or(L"") == L"1");
     if (argument.size() < 2 || argument.front() != L'"' || argument.back() != L'"') return Unknown(form);
     const std::wstring_view quoted = argument.substr(1, argument.size() - 2);
     if (EqualsIgnoringCase(name, L"crdynamic")) return TrueFalse(InList(Field(L"DynamicRights", scope), quoted));

@@ -22,6 +22,7 @@
 //   #(=isMemberOfGroup("g;h"))   "TRUE" when a group of the evaluated list is
 //                                in the ";"-list of the symbol USERGROUPS
 //   #(status:id)                 the field STATUS_ID of the record in scope
+//   #(=isJobServer())            "TRUE" when #(Appl:JobServer) is "1"
 //   $NAME, $(NAME), $(NAME:-default), $(NAME:|+), $(NAME:|-)   a symbol
 // Any other form answers "" and is reported as unknown.
 #pragma once

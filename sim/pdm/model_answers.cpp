@@ -27,6 +27,26 @@ LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
+// "db=Folder_EngineeringDocument ZELKEY=key ___JobCreate name -Silent" adds
+// the job's name to the document's field JOBS, a ";"-list.
+std::optional<LONG> CreateJob(PdmModel& model, const std::wstring& argument) {
+  constexpr std::wstring_view kHead = L"db=Folder_EngineeringDocument ZELKEY=";
+  constexpr std::wstring_view kCreate = L" ___JobCreate ";
+  constexpr std::wstring_view kTail = L" -Silent";
+  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
+  const auto create = argument.find(kCreate, kHead.size());
+  if (create == std::wstring::npos || argument.size() < create + kCreate.size() + kTail.size() ||
+      argument.compare(argument.size() - kTail.size(), kTail.size(), kTail) != 0)
+    return std::nullopt;
+  const std::wstring key = argument.substr(kHead.size(), create - kHead.size());
+  const std::wstring job =
+      argument.substr(create + kCreate.size(), argument.size() - kTail.size() - create - kCreate.size());
+  if (job.empty() || model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
+  std::wstring& jobs = model.PutDocument(key).fields[L"JOBS"];
+  jobs += jobs.empty() ? job : L";" + job;
+  return 0;
+}
+
 // "___ChangeField 'NAME=value'": the entry between the apostrophes, its
 // doubled apostrophes single again.
 std::optional<std::wstring> ChangedField(const std::wstring& procedure) {
@@ -68,6 +88,7 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
   }
   const bool lock = procedure == L"___Lock" || procedure == L"LockOnOpen";
   const bool force = procedure == L"ApplForceUnlockDocument";
+  if (procedure == L"ShowElementDetails") return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
   if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
   if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
   Record& document = model.PutDocument(key);
@@ -85,6 +106,12 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
 ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
   if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
   if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
+  if (request.text == L"___ForRela") {
+    if (const auto result = CreateJob(model, request.arg1)) return {Reply::Value(*result), {}};
+  }
+  // Client utilities whose effect lies outside the model: the transcript keeps them.
+  if (request.text == L"___DbUtils" || request.text == L"___Shell" || request.text == L"ApplCall")
+    return {Reply::Value(0), {}};
   // Notifications of the host's saves and closes: the transcript keeps them.
   if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};
   if (request.text == L"___ForRela") {

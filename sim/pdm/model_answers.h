@@ -13,6 +13,11 @@
 //                                       writes the field (apostrophes doubled
 //                                       inside); 0, -1 for an unknown key
 //   OnAppSaveFile, OnAppCloseFile "path" notifications; 0
+//   ___ForRela "db=Folder_EngineeringDocument ZELKEY=k ___JobCreate j -Silent"
+//                                       adds j to the document's ";"-list JOBS;
+//                                       0, -1 for an unknown key
+//   ___ForRela "... ZELKEY=k ShowElementDetails", ___DbUtils, ___Shell,
+//   ApplCall                            client utilities; 0
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

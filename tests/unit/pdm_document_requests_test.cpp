@@ -226,6 +226,46 @@ TEST_F(DocumentRequestsTest, HostileFieldValuesAreSentAsTextAndStoredAsGiven) {
   }
 }
 
+TEST_F(DocumentRequestsTest, JobsAreCreatedForAKeyOnlyAndTheUtilitiesSendTheirFixedTexts) {
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.CreateJob(L"PublishDWF", L"1001"), 0); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_EngineeringDocument ZELKEY=1001 ___JobCreate PublishDWF "
+                   L"-Silent\" \"\" -> 0"}));
+  EXPECT_EQ(StoredField(client_, L"1001", L"JOBS"), L"PublishDWF");
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.CreateJob(L"PublishDWF", L"9999"), -1); }),
+            (Lines{L"Call \"___ForRela\" \"db=Folder_EngineeringDocument ZELKEY=9999 ___JobCreate PublishDWF "
+                   L"-Silent\" \"\" -> -1"}));
+  EXPECT_EQ(Sent([&] {
+              EXPECT_EQ(app_.CreateJob(L"PublishDWF", L""), -1);
+              EXPECT_EQ(app_.CreateJob(L"PublishDWF", L"10 01"), -1);
+              EXPECT_EQ(app_.RunUpdateProps2(L""), -1);
+              EXPECT_EQ(app_.RunUpdateProps2(L"C:\\Work\\12\" bolt.crvprt"), -1);
+              EXPECT_EQ(app_.RunSaveCounter(L"C:\\Work\\12\" bolt.crvprt"), -1);
+              EXPECT_EQ(app_.ShowElementDetails(L""), 0);
+            }),
+            Lines{});
+
+  EXPECT_EQ(
+      Sent([&] {
+        app_.SyncSelection();
+        app_.SyncCurrent();
+        EXPECT_EQ(app_.OpenHelpFile(), 0);
+        EXPECT_EQ(app_.RunSaveCounter(L""), 0);
+        EXPECT_EQ(app_.RunSaveCounter(L"C:\\Work\\O'Brien's 50%_a.crvprt"), 0);
+        EXPECT_EQ(app_.RunUpdateProps2(L"C:\\Work\\Bracket.crvprt"), 0);
+        EXPECT_EQ(app_.ShowElementDetails(L"1001"), 0);
+      }),
+      (Lines{L"Call \"___DbUtils\" \"sync;selection\" \"\" -> 0", L"Call \"___DbUtils\" \"sync;current\" \"\" -> 0",
+             L"Call \"___Shell\" \"Shellexecute(open '$HELPFILE_CRV')\" \"\" -> 0",
+             L"Call \"ApplCall\" \"ZELDSaveCounter \"\"\" \"\" -> 0",
+             L"Call \"ApplCall\" \"ZELDSaveCounter \"C:\\Work\\O'Brien's 50%_a.crvprt\"\" \"\" -> 0",
+             L"Call \"ApplCall\" \"ZELDUpdateProps2 \"C:\\Work\\Bracket.crvprt\"\" \"\" -> 0",
+             L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ShowElementDetails\" \"\" -> 0"}));
+
+  EXPECT_EQ(Sent([&] { EXPECT_FALSE(app_.IsJobServer()); }), (Lines{L"Prep \"#(=isJobServer())\" -> \"FALSE\""}));
+  client_.Core().EditModel([](sim::pdm::PdmModel& model) { model.SetApplicationValue(L"JobServer", L"1"); });
+  EXPECT_TRUE(app_.IsJobServer());
+}
+
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
 
 struct RightCase {
