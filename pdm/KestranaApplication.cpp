@@ -414,6 +414,24 @@ int CKestranaApplication::ShowElementDetails(const CString& key) {
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
+CString CKestranaApplication::FindCurrentRevision(const CString& key) {
+  const CString answer = Ask(L"#(call FindCurrentRevision %s)", {Key(key)});
+  if (answer.IsEmpty() || answer == L"0") return answer;
+  return GetDocumentValue(answer, L"#(DOCNAME0)");
+}
+
+CString CKestranaApplication::GetHighestVersion(const CString& key) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s GetHighestVersion \"tempRevision\" ", {Key(key)}))
+    return CString();
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"tempRevision=", CString()));
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
+  CString highest = Ask(L"$tempRevision", {});
+  if (!highest.IsEmpty() && highest == GetDocumentValue(key, L"#REVISION")) highest.Empty();
+  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"tempRevision=", CString()));
+  return highest;
+}
+
 void CKestranaApplication::LockDocument(const CString& key) {
   CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }

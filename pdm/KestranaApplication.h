@@ -168,6 +168,14 @@ class CKestranaApplication {
   // 0 for a text that is no key (nothing sent).
   int ShowElementDetails(const CString& key);
 
+  // Revisions, "" for a text that is no key (nothing sent). The current
+  // revision is "0" when the PDM answers so, else the name of the document
+  // it names. The highest version's revision is "" when it is the
+  // document's own; the PDM symbol that carries it is cleared before and
+  // after.
+  CString FindCurrentRevision(const CString& key);
+  CString GetHighestVersion(const CString& key);
+
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
   // is sent for a text that is no key; the results are not read.

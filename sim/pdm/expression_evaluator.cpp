@@ -220,6 +220,10 @@ class Evaluating {
     if (StartsWithIgnoringCase(inside, L"ZELKEYfromPath ")) return KeyOfPath(form, inside.substr(15));
     if (!inside.empty() && inside.front() == L'=') return Function(form, inside, scope);
     if (EqualsIgnoringCase(inside, L"status:id")) return Field(L"STATUS_ID", scope);
+    if (StartsWithIgnoringCase(inside, L"call FindCurrentRevision ")) {
+      const Record* document = model_.FindRecord(Folder::kDocuments, Trim(inside.substr(25)));
+      return Field(L"CurrentRevisionKey", document);
+    }
     if (IsName(inside)) return Field(inside, scope);
     return Unknown(form);
   }

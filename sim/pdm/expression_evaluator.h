@@ -23,6 +23,7 @@
 //                                in the ";"-list of the symbol USERGROUPS
 //   #(status:id)                 the field STATUS_ID of the record in scope
 //   #(=isJobServer())            "TRUE" when #(Appl:JobServer) is "1"
+//   #(call FindCurrentRevision k) the field CurrentRevisionKey of document k
 //   $NAME, $(NAME), $(NAME:-default), $(NAME:|+), $(NAME:|-)   a symbol
 // Any other form answers "" and is reported as unknown.
 #pragma once

@@ -88,6 +88,13 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
   }
   const bool lock = procedure == L"___Lock" || procedure == L"LockOnOpen";
   const bool force = procedure == L"ApplForceUnlockDocument";
+  // The PDM procedure leaves the highest version's revision in a symbol.
+  if (procedure == L"GetHighestVersion \"tempRevision\" ") {
+    const Record* document = model.FindRecord(Folder::kDocuments, key);
+    if (document == nullptr) return kRefused;
+    model.SetSymbol(L"tempRevision", document->Field(L"HighestRevision").value_or(L""));
+    return 0;
+  }
   if (procedure == L"ShowElementDetails") return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
   if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
   if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;

@@ -16,6 +16,9 @@
 //   ___ForRela "db=Folder_EngineeringDocument ZELKEY=k ___JobCreate j -Silent"
 //                                       adds j to the document's ";"-list JOBS;
 //                                       0, -1 for an unknown key
+//   ___ForRela "... ZELKEY=k GetHighestVersion \"tempRevision\" "
+//                                       sets the symbol tempRevision to the
+//                                       document's field HighestRevision; 0
 //   ___ForRela "... ZELKEY=k ShowElementDetails", ___DbUtils, ___Shell,
 //   ApplCall                            client utilities; 0
 // A malformed argument answers -1; an unknown command answers -1 and an

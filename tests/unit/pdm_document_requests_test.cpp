@@ -42,6 +42,18 @@ STATUS_ID = 1
 [document 1003]
 DOCNAME0 = C:\Work\Draft.crvprt
 
+[document 2001]
+DOCNAME0 = C:\Work\Shaft.crvprt
+REVISION = A
+CurrentRevisionKey = 2002
+HighestRevision = C
+
+[document 2002]
+DOCNAME0 = C:\Work\Shaft_B.crvprt
+REVISION = B
+CurrentRevisionKey = 0
+HighestRevision = B
+
 [symbols]
 USERID = designer
 USERGROUPS = Design;Markup
@@ -264,6 +276,41 @@ TEST_F(DocumentRequestsTest, JobsAreCreatedForAKeyOnlyAndTheUtilitiesSendTheirFi
   EXPECT_EQ(Sent([&] { EXPECT_FALSE(app_.IsJobServer()); }), (Lines{L"Prep \"#(=isJobServer())\" -> \"FALSE\""}));
   client_.Core().EditModel([](sim::pdm::PdmModel& model) { model.SetApplicationValue(L"JobServer", L"1"); });
   EXPECT_TRUE(app_.IsJobServer());
+}
+
+TEST_F(DocumentRequestsTest, CurrentRevisionIsNamedByTheDocumentThePdmPointsTo) {
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.FindCurrentRevision(L"2001"), L"C:\\Work\\Shaft_B.crvprt"); }),
+            (Lines{L"Prep \"#(call FindCurrentRevision 2001)\" -> \"2002\"",
+                   L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=2002\" #(DOCNAME0))\" -> "
+                   L"\"C:\\Work\\Shaft_B.crvprt\""}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.FindCurrentRevision(L"2002"), L"0"); }),
+            (Lines{L"Prep \"#(call FindCurrentRevision 2002)\" -> \"0\""}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.FindCurrentRevision(L"1001"), L""); }),
+            (Lines{L"Prep \"#(call FindCurrentRevision 1001)\" -> \"\""}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.FindCurrentRevision(L""), L""); }), Lines{});
+}
+
+TEST_F(DocumentRequestsTest, HighestVersionClearsItsSymbolBeforeAndAfterAndHidesTheOwnRevision) {
+  const Lines clear = {L"Call \"___Environment\" \"tempRevision=\" \"\" -> 0"};
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetHighestVersion(L"2001"), L"C"); }),
+            (Lines{clear[0],
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=2001 GetHighestVersion \"tempRevision\" \" "
+                   L"\"\" -> 0",
+                   L"Prep \"$tempRevision\" -> \"C\"",
+                   L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=2001\" #REVISION)\" -> \"A\"", clear[0]}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetHighestVersion(L"2002"), L""); }),
+            (Lines{clear[0],
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=2002 GetHighestVersion \"tempRevision\" \" "
+                   L"\"\" -> 0",
+                   L"Prep \"$tempRevision\" -> \"B\"",
+                   L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=2002\" #REVISION)\" -> \"B\"", clear[0]}));
+  // A procedure that fails leaves no revision, and the symbol is cleared all the same.
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetHighestVersion(L"9999"), L""); }),
+            (Lines{clear[0],
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=9999 GetHighestVersion \"tempRevision\" \" "
+                   L"\"\" -> -1",
+                   L"Prep \"$tempRevision\" -> \"\"", clear[0]}));
+  EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetHighestVersion(L"20 01"), L""); }), Lines{});
 }
 
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
