@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text without expressions is its own value.
         ExpressionCase{L"Bracket 100%", L"Bracket 100%", false},
         // Forms the client does not know answer "".
-        ExpressionCase{L"#(call FindCurrentRevision 1001)", L"", true},
+        ExpressionCase{L"#(call NoSuchProcedure 1001)", L"", true},
         ExpressionCase{L"@(=calldbpproc(\"SelectDocument\", \"'Open' QPT\", \"$(choosenDocument)\"))", L"", true},
         ExpressionCase{L"#SHORT_DESC #(SYSDATE:D10)", L" ", true},
         ExpressionCase{L"@(Where \"db=Folder_Nowhere\" \"ZELKEY=1001\" #ZELKEY)", L"", true},
