@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/AddInCore.h"
+#include "core/LogFile.h"
 #include "core/ProductInfo.h"
 #include "core/Settings.h"
 #include "pdm/KestranaApplication.h"
@@ -45,33 +46,6 @@ const CMsgHandler::Clock* g_clockForTesting = nullptr;
 const CMsgHandler::Clock& CurrentClock() {
   static const SystemClock systemClock;
   return g_clockForTesting ? *g_clockForTesting : systemClock;
-}
-
-// The C library's asctime text of the time, as _wctime64 gives it, newline
-// included: "Wed Jan  2 03:04:05 2008\n".
-std::wstring AsctimeText(const SYSTEMTIME& time) {
-  static const wchar_t* const kDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
-  static const wchar_t* const kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
-                                           L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
-  return zel::Format(L"%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[time.wDayOfWeek % 7], kMonths[(time.wMonth + 11) % 12],
-                     time.wDay, time.wHour, time.wMinute, time.wSecond, time.wYear);
-}
-
-// The file holds UTF-16 little-endian text whatever the width of wchar_t.
-void AppendUtf16Le(std::string& bytes, std::wstring_view text) {
-  auto appendUnit = [&bytes](unsigned unit) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>((unit >> 8) & 0xFF);
-  };
-  for (const wchar_t c : text) {
-    const auto codePoint = static_cast<unsigned>(c);
-    if (codePoint > 0xFFFF) {
-      appendUnit(0xD800 + ((codePoint - 0x10000) >> 10));
-      appendUnit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    } else {
-      appendUnit(codePoint);
-    }
-  }
 }
 
 }  // namespace
@@ -134,20 +108,10 @@ void CMsgHandler::LogMessage(int type, const wchar_t* format, ...) {
 }
 
 void CMsgHandler::WriteLine(int type, const std::wstring& message) {
-  // Opened and closed for every line, so that the file can be read, moved
-  // or deleted between lines.
-  FILE* file = _wfopen(m_strLogPath, L"ab");
-  if (!file) return;  // the line is lost; the next one tries again
-
-  std::string bytes;
-  std::fseek(file, 0, SEEK_END);
-  if (std::ftell(file) == 0) AppendUtf16Le(bytes, L"\xFEFF");
-
   const Clock& clock = CurrentClock();
-  const std::wstring stamp = AsctimeText(clock.LocalTime());
+  const std::wstring stamp = logfile::AsctimeText(clock.LocalTime());
   std::wstring text;
   if (m_bFirstWrite) {
-    m_bFirstWrite = 0;
     CString version;
     CString moduleName;
     // The core object answers for the module, so asking creates it.
@@ -158,11 +122,8 @@ void CMsgHandler::WriteLine(int type, const std::wstring& message) {
   text += LineHead(type, stamp, clock);
   text += message;
   text += L"\r\n";
-  AppendUtf16Le(bytes, text);
-
-  // A short write loses the line's tail as a failed open loses the line.
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  // A line that cannot be written is lost; the header waits for the next one.
+  if (logfile::AppendText(m_strLogPath, text)) m_bFirstWrite = 0;
 }
 
 std::wstring CMsgHandler::LineHead(int type, const std::wstring& stamp, const Clock& clock) {

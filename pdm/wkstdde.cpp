@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/LogFile.h"
 #include "zel/format.h"
+#include "zel/result.h"
 
 namespace {
 
@@ -44,49 +46,16 @@ const wchar_t* DdeErrorName(UINT code) {
   return kNames[code - DMLERR_FIRST];
 }
 
-// UTF-16 little-endian bytes whatever the width of wchar_t: the log file and
-// the DDE data both carry UTF-16.
-void AppendUtf16Le(std::vector<BYTE>& bytes, const std::wstring& text) {
-  auto appendUnit = [&bytes](unsigned unit) {
-    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-    bytes.push_back(static_cast<BYTE>((unit >> 8) & 0xFF));
-  };
-  for (const wchar_t c : text) {
-    const auto codePoint = static_cast<unsigned>(c);
-    if (codePoint > 0xFFFF) {
-      appendUnit(0xD800 + ((codePoint - 0x10000) >> 10));
-      appendUnit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    } else {
-      appendUnit(codePoint);
-    }
-  }
-}
-
-std::wstring AsctimeText(const SYSTEMTIME& time) {
-  static const wchar_t* const kDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
-  static const wchar_t* const kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
-                                           L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
-  return zel::Format(L"%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[time.wDayOfWeek % 7], kMonths[(time.wMonth + 11) % 12],
-                     time.wDay, time.wHour, time.wMinute, time.wSecond, time.wYear);
-}
-
 const wchar_t* OrNull(const wchar_t* text) { return text ? text : L"(null)"; }
 
 // One line of the DDE log; a file that cannot be opened loses the line.
 void DdeLog(int place, const wchar_t* service, const wchar_t* topic, const wchar_t* command, const wchar_t* what) {
-  FILE* file = _wfopen(L"log_dde.err", L"ab");
-  if (!file) return;
-  std::vector<BYTE> bytes;
-  std::fseek(file, 0, SEEK_END);
-  if (std::ftell(file) == 0) AppendUtf16Le(bytes, L"\xFEFF");
   SYSTEMTIME now;
   GetLocalTime(&now);
-  std::wstring line = zel::Format(L"%24.24s :%s (%5.5d)", AsctimeText(now).c_str(), L"wkstdde", place);
+  std::wstring line = zel::Format(L"%24.24s :%s (%5.5d)", logfile::AsctimeText(now).c_str(), L"wkstdde", place);
   line += zel::Format(L"ddeexec(%s %s)%s -> %s", OrNull(service), OrNull(topic), OrNull(command), what);
   line += L"\r\n";
-  AppendUtf16Le(bytes, line);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  IGNORE_RESULT(logfile::AppendText(L"log_dde.err", line));
 }
 
 HDDEDATA CALLBACK DdeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
@@ -159,7 +128,7 @@ int Execute(const wchar_t* service, const wchar_t* topic, const wchar_t* command
   // The data ends in the whole UTF-16 terminator: a server that reads the
   // command as a string must find its end inside the data.
   std::vector<BYTE> data;
-  AppendUtf16Le(data, std::wstring(command) + L'\0');
+  logfile::AppendUtf16Le(data, std::wstring(command) + L'\0');
   for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
     if (dde.Execute(data, TransactionTimeout(timeout))) {
       const UINT error = dde.LastError();
