@@ -432,6 +432,18 @@ CString CKestranaApplication::GetHighestVersion(const CString& key) {
   return highest;
 }
 
+int CKestranaApplication::ReportObsoleteDocuments(const CString& key, int bOnOpen) {
+  if (bOnOpen != 0 && Ask(L"#(DTY:ReportObsoleteDocumentsOnOpen)", {}) != L"1") return 0;
+  if (key.IsEmpty()) return m_CallbackHandler.Call(L"m_ReportObsoleteDocuments", CString(), CString());
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s m_ReportObsoleteDocuments", key);
+}
+
+// The pattern's own "%" ends the relationship id's prefix.
+BOOL CKestranaApplication::IsReferenced(const CString& key) {
+  return Ask(L"#(=chkexist(\"db=XREF_ELEMENT CHILD_ZELKEY=%s AND RELATIONSHIP_ID like 'ZEL.XREF.DOC.ENG%%'\"))",
+             {Key(key)}) == L"TRUE";
+}
+
 void CKestranaApplication::LockDocument(const CString& key) {
   CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }

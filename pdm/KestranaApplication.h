@@ -167,6 +167,13 @@ class CKestranaApplication {
   BOOL IsJobServer();
   // 0 for a text that is no key (nothing sent).
   int ShowElementDetails(const CString& key);
+  // The PDM's report of obsolete documents, for the document or, without a
+  // key, for none; on opening only when its document type asks for it (else
+  // 0). -1 for a text that is no key (nothing sent).
+  int ReportObsoleteDocuments(const CString& key, int bOnOpen);
+  // Whether an engineering reference has the document as its child; FALSE
+  // for a text that is no key (nothing sent).
+  BOOL IsReferenced(const CString& key);
 
   // Revisions, "" for a text that is no key (nothing sent). The current
   // revision is "0" when the PDM answers so, else the name of the document

@@ -95,7 +95,8 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
     model.SetSymbol(L"tempRevision", document->Field(L"HighestRevision").value_or(L""));
     return 0;
   }
-  if (procedure == L"ShowElementDetails") return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
+  if (procedure == L"ShowElementDetails" || procedure == L"m_ReportObsoleteDocuments")
+    return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
   if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
   if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
   Record& document = model.PutDocument(key);
@@ -117,7 +118,8 @@ ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
     if (const auto result = CreateJob(model, request.arg1)) return {Reply::Value(*result), {}};
   }
   // Client utilities whose effect lies outside the model: the transcript keeps them.
-  if (request.text == L"___DbUtils" || request.text == L"___Shell" || request.text == L"ApplCall")
+  if (request.text == L"___DbUtils" || request.text == L"___Shell" || request.text == L"ApplCall" ||
+      request.text == L"m_ReportObsoleteDocuments")
     return {Reply::Value(0), {}};
   // Notifications of the host's saves and closes: the transcript keeps them.
   if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};

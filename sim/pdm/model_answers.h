@@ -19,8 +19,9 @@
 //   ___ForRela "... ZELKEY=k GetHighestVersion \"tempRevision\" "
 //                                       sets the symbol tempRevision to the
 //                                       document's field HighestRevision; 0
-//   ___ForRela "... ZELKEY=k ShowElementDetails", ___DbUtils, ___Shell,
-//   ApplCall                            client utilities; 0
+//   ___ForRela "... ZELKEY=k ShowElementDetails" (or
+//   m_ReportObsoleteDocuments), ___DbUtils, ___Shell, ApplCall,
+//   m_ReportObsoleteDocuments           client utilities; 0
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

@@ -313,6 +313,36 @@ TEST_F(DocumentRequestsTest, HighestVersionClearsItsSymbolBeforeAndAfterAndHides
   EXPECT_EQ(Sent([&] { EXPECT_STREQ(app_.GetHighestVersion(L"20 01"), L""); }), Lines{});
 }
 
+TEST_F(DocumentRequestsTest, ObsoleteDocumentsAreReportedOnOpeningOnlyWhenTheTypeAsksForIt) {
+  const std::wstring setting = L"Prep \"#(DTY:ReportObsoleteDocumentsOnOpen)\" -> ";
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ReportObsoleteDocuments(L"1001", 1), 0); }), Lines{setting + L"\"\""});
+  client_.Core().ScriptReply(RequestMatcher::Exactly(RequestKind::kPrep, L"#(DTY:ReportObsoleteDocumentsOnOpen)"),
+                             sim::pdm::Reply::Text(L"1"));
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ReportObsoleteDocuments(L"1001", 1), 0); }),
+            (Lines{setting + L"\"1\"",
+                   L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 m_ReportObsoleteDocuments\" \"\" -> 0"}));
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ReportObsoleteDocuments(L"", 0), 0); }),
+            (Lines{L"Call \"m_ReportObsoleteDocuments\" \"\" \"\" -> 0"}));
+  EXPECT_EQ(
+      Sent([&] { EXPECT_EQ(app_.ReportObsoleteDocuments(L"9999", 0), -1); }),
+      (Lines{L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=9999 m_ReportObsoleteDocuments\" \"\" -> -1"}));
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.ReportObsoleteDocuments(L"10 01", 0), -1); }), Lines{});
+}
+
+TEST_F(DocumentRequestsTest, ReferenceIsAskedWithTheKeyAndOnlyThePatternsOwnWildcard) {
+  const std::wstring asked =
+      L"#(=chkexist(\"db=XREF_ELEMENT CHILD_ZELKEY=1001 AND RELATIONSHIP_ID like 'ZEL.XREF.DOC.ENG%'\"))";
+  client_.Core().ScriptReply(RequestMatcher::Exactly(RequestKind::kPrep, asked), sim::pdm::Reply::Text(L"TRUE"));
+  EXPECT_EQ(Sent([&] { EXPECT_TRUE(app_.IsReferenced(L"1001")); }), (Lines{L"Prep \"" + asked + L"\" -> \"TRUE\""}));
+  client_.Core().ClearScripts();
+  EXPECT_FALSE(app_.IsReferenced(L"1001"));  // the client knows no references: an answer that is no yes
+  EXPECT_EQ(Sent([&] {
+              EXPECT_FALSE(app_.IsReferenced(L""));
+              EXPECT_FALSE(app_.IsReferenced(L"1001%"));
+            }),
+            Lines{});
+}
+
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
 
 struct RightCase {
