@@ -414,6 +414,21 @@ int CKestranaApplication::ShowElementDetails(const CString& key) {
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
+int CKestranaApplication::SetProperties(const CString& key, const std::vector<PropertyEntry>* entries) {
+  if (entries == nullptr || pdmanswer::ReadKey(key).IsEmpty()) return -1;
+  int result = 0;
+  for (const PropertyEntry& entry : *entries) result = SetProperty(key, entry);
+  return result;
+}
+
+int CKestranaApplication::SetProperties(const CString& key, CStringList* entries) {
+  if (entries == nullptr) return -1;
+  std::vector<PropertyEntry> unmarked;
+  for (POSITION position = entries->GetHeadPosition(); position != nullptr;)
+    unmarked.push_back(PropertyEntry{entries->GetNext(position)});
+  return SetProperties(key, &unmarked);
+}
+
 CString CKestranaApplication::FindCurrentRevision(const CString& key) {
   const CString answer = Ask(L"#(call FindCurrentRevision %s)", {Key(key)});
   if (answer.IsEmpty() || answer == L"0") return answer;
@@ -509,6 +524,25 @@ void CKestranaApplication::WriteConfiguration(const wchar_t* section, const wcha
   CString argument;
   if (!pdmquote::Fill(argument, L"%s %s %d", {Text(section), Text(key), pdmquote::Number(value)})) return;
   IGNORE_RESULT(m_CallbackHandler.Call(L"___WriteConfiguration", argument, CString()));
+}
+
+int CKestranaApplication::SetProperty(const CString& key, const PropertyEntry& entry) {
+  CString text = entry.text;
+  if (text.Left(1) == L"\"") text = text.Mid(1);
+  if (!text.IsEmpty() && text.Right(1) == L"\"") text = text.Left(text.GetLength() - 1);
+  // The PDM reads numbers with a decimal point; only the template's own
+  // function text is meant for it, so only there do commas become points.
+  if (entry.isExpression && text.Find(L"=#(=") >= 0) {
+    text.Replace(L",", L".");
+    const CString evaluated = Ask(L"%s", {Text(text)});
+    if (!evaluated.IsEmpty()) text = evaluated;
+  }
+  const int equals = text.Find(L'=');
+  const CString name = equals >= 0 ? text.Left(equals) : CString();
+  const CString value = equals >= 0 ? text.Mid(equals + 1) : text;
+  CString argument;
+  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Text(name), Text(value)})) return -1;
+  return m_CallbackHandler.Call(L"SetProperty", argument, CString());
 }
 
 void CKestranaApplication::Notify(const wchar_t* command, const CString& path) {

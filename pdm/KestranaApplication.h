@@ -6,10 +6,12 @@
 // shows nothing and logs nothing of its own.
 #pragma once
 
+#include <afxcoll.h>
 #include <afxstr.h>
 #include <windows.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "pdm/PdmQuote.h"
 #include "pdm/QRTCallbackHandler.h"
@@ -175,6 +177,19 @@ class CKestranaApplication {
   // for a text that is no key (nothing sent).
   BOOL IsReferenced(const CString& key);
 
+  // One property for the PDM, "NAME=value" (optionally in one pair of double
+  // quotes). Only an entry whose transfer-file template asked for it is
+  // evaluated as a PDM expression: host text never is.
+  struct PropertyEntry {
+    CString text;
+    bool isExpression = false;
+  };
+  // One "SetProperty" per entry, in order; a failing entry does not stop the
+  // rest. The last entry's result; 0 for no entries; -1 for a null list or a
+  // text that is no key (nothing sent). The CStringList form marks no entry.
+  int SetProperties(const CString& key, const std::vector<PropertyEntry>* entries);
+  int SetProperties(const CString& key, CStringList* entries);
+
   // Revisions, "" for a text that is no key (nothing sent). The current
   // revision is "0" when the PDM answers so, else the name of the document
   // it names. The highest version's revision is "" when it is the
@@ -207,6 +222,7 @@ class CKestranaApplication {
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
   CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);
   CString AskFieldType(const CString& folder, const CString& field);
+  int SetProperty(const CString& key, const PropertyEntry& entry);
   // A notification with a file path as its argument text.
   void Notify(const wchar_t* command, const CString& path);
   // One "___ForRela" procedure on a document: templ holds the key's place.

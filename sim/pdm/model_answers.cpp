@@ -27,6 +27,20 @@ LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
+// "key NAME \"value\"" writes the document's property NAME.
+LONG SetProperty(PdmModel& model, const std::wstring& argument) {
+  const auto first = argument.find(L' ');
+  const auto second = first == std::wstring::npos ? first : argument.find(L' ', first + 1);
+  if (second == std::wstring::npos || second == first + 1 || argument.size() < second + 3 ||
+      argument[second + 1] != L'"' || argument.back() != L'"')
+    return kRefused;
+  const std::wstring key = argument.substr(0, first);
+  if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
+  model.PutDocument(key).fields[argument.substr(first + 1, second - first - 1)] =
+      argument.substr(second + 2, argument.size() - second - 3);
+  return 0;
+}
+
 // "db=Folder_EngineeringDocument ZELKEY=key ___JobCreate name -Silent" adds
 // the job's name to the document's field JOBS, a ";"-list.
 std::optional<LONG> CreateJob(PdmModel& model, const std::wstring& argument) {
@@ -121,6 +135,7 @@ ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
   if (request.text == L"___DbUtils" || request.text == L"___Shell" || request.text == L"ApplCall" ||
       request.text == L"m_ReportObsoleteDocuments")
     return {Reply::Value(0), {}};
+  if (request.text == L"SetProperty") return {Reply::Value(SetProperty(model, request.arg1)), {}};
   // Notifications of the host's saves and closes: the transcript keeps them.
   if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};
   if (request.text == L"___ForRela") {

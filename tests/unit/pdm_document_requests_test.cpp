@@ -343,6 +343,47 @@ TEST_F(DocumentRequestsTest, ReferenceIsAskedWithTheKeyAndOnlyThePatternsOwnWild
             Lines{});
 }
 
+using Entries = std::vector<CKestranaApplication::PropertyEntry>;
+
+TEST_F(DocumentRequestsTest, PropertiesAreSentOneByOneAndHostTextIsNeverEvaluated) {
+  CStringList list;
+  list.AddTail(L"\"SHORT_DESC=Cover plate\"");
+  list.AddTail(L"WEIGHT==#(=sqrt(2,25))");
+  list.AddTail(L"no name");
+  list.AddTail(L"RATE_50%_x=O'Brien's");
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.SetProperties(L"1001", &list), 0); }),
+            (Lines{L"Call \"SetProperty\" \"1001 SHORT_DESC \"Cover plate\"\" \"\" -> 0",
+                   L"Call \"SetProperty\" \"1001 WEIGHT \"=#(=sqrt(2,25))\"\" \"\" -> 0",
+                   L"Call \"SetProperty\" \"1001  \"no name\"\" \"\" -> -1",
+                   L"Call \"SetProperty\" \"1001 RATE_50%_x \"O'Brien's\"\" \"\" -> 0"}));
+  EXPECT_EQ(StoredField(client_, L"1001", L"SHORT_DESC"), L"Cover plate");
+  EXPECT_EQ(StoredField(client_, L"1001", L"WEIGHT"), L"=#(=sqrt(2,25))");
+  EXPECT_EQ(StoredField(client_, L"1001", L"RATE_50%_x"), L"O'Brien's");
+
+  // Only the template's own function is evaluated, and only there do commas become points.
+  const Entries marked = {{L"PERM=#(=crdynamic(\"W\")),x", true}, {L"NOTE=a,b", true}};
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.SetProperties(L"1001", &marked), 0); }),
+            (Lines{L"Prep \"PERM=#(=crdynamic(\"W\")).x\" -> \"PERM=TRUE.x\"",
+                   L"Call \"SetProperty\" \"1001 PERM \"TRUE.x\"\" \"\" -> 0",
+                   L"Call \"SetProperty\" \"1001 NOTE \"a,b\"\" \"\" -> 0"}));
+}
+
+TEST_F(DocumentRequestsTest, PropertiesWithoutListOrKeyOrWithAnInchMarkSendNothing) {
+  CStringList empty;
+  CStringList inch;
+  inch.AddTail(L"SHORT_DESC=12\" bolt");
+  EXPECT_EQ(Sent([&] {
+              EXPECT_EQ(app_.SetProperties(L"1001", static_cast<CStringList*>(nullptr)), -1);
+              EXPECT_EQ(app_.SetProperties(L"1001", static_cast<const Entries*>(nullptr)), -1);
+              EXPECT_EQ(app_.SetProperties(L"1001", &empty), 0);
+              EXPECT_EQ(app_.SetProperties(L"", &inch), -1);
+              EXPECT_EQ(app_.SetProperties(L"10 01", &inch), -1);
+              // The value's double quote would end the request's own: refused.
+              EXPECT_EQ(app_.SetProperties(L"1001", &inch), -1);
+            }),
+            Lines{});
+}
+
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
 
 struct RightCase {
