@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../atl_test_support.h"
+#include "../fake_event_source.h"
 #include "zel/guid.h"
 #include "zelwin/type_library.h"
 
@@ -41,57 +42,6 @@ const zelwin::FunctionDescription kFunctions[] = {
 };
 const zelwin::DispatchDescription kTypes[] = {{&kPartEvents, L"PartEvents", kFunctions, std::size(kFunctions)}};
 const zelwin::LibraryDescription kDescription = {&kLibrary, 1, 0, L"PartLibrary", kTypes, std::size(kTypes)};
-
-// A source with one connection point that keeps the one advised sink.
-class OneSinkSource : public IConnectionPointContainer, public IConnectionPoint {
- public:
-  IUnknown* unknown() { return static_cast<IConnectionPointContainer*>(this); }
-  LONG references = 0;
-
-  HRESULT Fire(DISPID id, std::vector<VARIANT> args) {
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    return sink_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = nullptr;
-    if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(IConnectionPointContainer))) {
-      *ppv = static_cast<IConnectionPointContainer*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references); }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references); }
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
-    *point = nullptr;
-    if (!IsEqualIID(riid, kPartEvents)) return CONNECT_E_NOCONNECTION;
-    *point = this;
-    AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    IDispatch* dispatch = nullptr;
-    RETURN_IF_FAILED(sink->QueryInterface(kPartEvents, reinterpret_cast<void**>(&dispatch)));
-    sink_.Attach(dispatch);
-    *cookie = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
-    sink_.Release();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
- private:
-  CComPtr<IDispatch> sink_;
-};
 
 HRESULT Unserved() { return E_NOTIMPL; }
 
@@ -152,7 +102,7 @@ class DispEventImplTest : public ::testing::Test {
     IGNORE_RESULT(zelwin::UnregisterTypeLibrary(kLibrary, 1, 0));
   }
 
-  OneSinkSource source_;
+  FakeEventSource source_{kPartEvents};
   CComPtr<CComObject<CPartSink>> sink_;
 };
 
