@@ -4,8 +4,16 @@
 #pragma once
 
 #include <afxstr.h>
-#include <windows.h>
+#include <atlbase.h>
 #include <oaidl.h>
+#include <windows.h>
+
+#include <map>
+
+// Host documents met while walking an assembly's references, ordered by
+// pointer value and held for as long as they are keys, with the number of
+// times each was met.
+using ReferencedDocumentMap = std::map<CComPtr<IDispatch>, ULONG>;
 
 class CHostAppHelper {
  public:
