@@ -5,6 +5,7 @@
 #include "components/VaripieceManager.h"
 #include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
+#include "core/AttributeHelper.h"
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
 #include "core/MsgHandler.h"
@@ -56,6 +57,9 @@ int g_bResolveThroughPDM = 0;
 
 Destroyer<CSettings> CSettings::m_Destroyer;
 ZELD_STARTUP_MARK("CSettings::m_Destroyer");
+
+CAttributeHelper theAttributeHelper;
+ZELD_STARTUP_MARK("theAttributeHelper");
 
 CKestranaApplication theKestranaApp;
 ZELD_STARTUP_MARK("theKestranaApp");

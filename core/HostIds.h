@@ -47,6 +47,13 @@ inline constexpr DISPID kDocumentType = 0x300020C;
 
 inline constexpr DISPID kCommandBarVisible = 0x300820B;
 
+// Attribute sets of a host object, one set, one attribute.
+inline constexpr DISPID kAttributeSetsAdd = 0x3005002;
+inline constexpr DISPID kAttributeSetAdd = 0x3005102;
+inline constexpr DISPID kAttributeSetDelete = 0x3005105;
+inline constexpr DISPID kAttributeValue = 0x3005202;
+inline constexpr DISPID kAttributeDelete = 0x3005204;
+
 inline constexpr LONG kPartDocument = 12290;
 inline constexpr LONG kAssemblyDocument = 12291;
 inline constexpr LONG kDrawingDocument = 12292;

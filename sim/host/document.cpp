@@ -1,5 +1,6 @@
 #include "sim/host/document.h"
 
+#include "sim/host/attributes.h"
 #include "sim/host/host_ids.h"
 
 namespace sim::host {
@@ -28,6 +29,7 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kDocumentType, VT_I4, Access::kRead, Variant::Int(static_cast<LONG>(type)));
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
+  AttachAttributeSets(*this);
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

@@ -53,6 +53,15 @@ inline constexpr DISPID kDisplayName = 0x3000201;
 inline constexpr DISPID kFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
 
+// Attribute sets: a member of every object that carries them (documents,
+// occurrences, component definitions), then the sets, a set, an attribute.
+inline constexpr DISPID kAttributeSets = 0x7F000014;
+inline constexpr DISPID kAttributeSetsAdd = 0x3005002;
+inline constexpr DISPID kAttributeSetAdd = 0x3005102;
+inline constexpr DISPID kAttributeSetDelete = 0x3005105;
+inline constexpr DISPID kAttributeValue = 0x3005202;
+inline constexpr DISPID kAttributeDelete = 0x3005204;
+
 // The add-in server, called by the host.
 inline constexpr DISPID kActivate = 0x3001201;
 inline constexpr DISPID kDeactivate = 0x3001202;

@@ -32,6 +32,7 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
                                              "theDocumentInfoMap",
                                              "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
                                              "CSettings::m_Destroyer",
+                                             "theAttributeHelper",
                                              "theKestranaApp",
                                              "theHostAppHelper",
                                              "theVaripieceManager",
