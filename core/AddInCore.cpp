@@ -172,6 +172,22 @@ void CAddInCore::ReleaseLockedDocument(const CString& key) {
   m_lockedDocuments.erase(found);
 }
 
+void CAddInCore::ReleaseAllLockedDocuments() {
+  // Taken out of the list first: while a request waits for the client, the
+  // add-in answers incoming calls, and one of them may reach the list.
+  std::vector<CString> keys;
+  keys.swap(m_lockedDocuments);
+  // The PDM keeps one reservation per document, however often it was listed.
+  std::vector<CString> released;
+  m_bReleasingLocks = true;
+  for (const CString& key : keys) {
+    if (std::find(released.begin(), released.end(), key) != released.end()) continue;
+    theKestranaApp.UnlockDocument(key);
+    released.push_back(key);
+  }
+  m_bReleasingLocks = false;
+}
+
 int CAddInCore::DdeExecute(const CString& service, const CString& topic, const CString& command, int timeout,
                            BOOL async) {
   return async ? ddeexecasync(service, topic, command, timeout) : ddeexec(service, topic, command, timeout);

@@ -53,6 +53,14 @@ class CAddInCore {
   // Documents the PDM reserved during a save check while its job server runs.
   void AddLockedDocument(const CString& key);
   void ReleaseLockedDocument(const CString& key);
+  // Releases every key still in the list, each once, in list order, and
+  // empties the list: the server's Deactivate calls it while the PDM
+  // callback is still held, so that no reservation outlives the add-in.
+  // Nothing asks the designer meanwhile (see MayOfferSwitchToPDM).
+  void ReleaseAllLockedDocuments();
+  // Whether a PDM request that fails may offer the switch to the PDM
+  // client; not while the add-in releases its reservations on the way out.
+  BOOL MayOfferSwitchToPDM() const { return !m_bReleasingLocks; }
 
   // Document services.
   // The document's PDM key (ZELKEY), or "" when it has none; a null
@@ -86,4 +94,5 @@ class CAddInCore {
   CString m_strTexts[kTextSlots];
   int m_nUpdateMode = kDefaultUpdateMode;
   std::vector<CString> m_lockedDocuments;
+  bool m_bReleasingLocks = false;
 };

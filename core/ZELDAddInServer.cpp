@@ -117,6 +117,9 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     m_pUserInputEvents = nullptr;
     DeleteCommands();
     ReleaseUserInterface();
+    // Reservations taken for saves while the job server ran would otherwise
+    // stay in the PDM after the add-in is gone.
+    if (CAddInCore::m_pInstance != nullptr) CAddInCore::m_pInstance->ReleaseAllLockedDocuments();
     CAddInCore::DeleteInstance();
     theKestranaApp.ReleaseCallback();
     theDocumentInfoMap.RemoveAll();

@@ -36,6 +36,12 @@ HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& resul
   return callback->Prep(request, &result);
 }
 
+// The designer is asked only while the core lets a failed request ask.
+void OfferSwitchToPDM(int bAsk, int bAsync) {
+  CAddInCore* core = CAddInCore::GetInstance();
+  if (core->MayOfferSwitchToPDM()) core->SwitchToPDM(bAsk, bAsync);
+}
+
 }  // namespace
 
 QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
@@ -147,7 +153,7 @@ HRESULT QRTCallbackHandler::CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
 
 HRESULT QRTCallbackHandler::CheckConnection(int bSwitch, int bAsk, int bAsync) {
   if (!m_pCallback) {
-    if (bSwitch != 0) CAddInCore::GetInstance()->SwitchToPDM(bAsk, bAsync);
+    if (bSwitch != 0) OfferSwitchToPDM(bAsk, bAsync);
     return E_NOINTERFACE;
   }
   const CComPtr<IQRTCallback> callback = m_pCallback;
@@ -155,7 +161,7 @@ HRESULT QRTCallbackHandler::CheckConnection(int bSwitch, int bAsk, int bAsync) {
   const HRESULT hr = PrepThrough(callback, L"#ZELKEY", ignored);
   if (FAILED(hr) && hr != kCannotCallOutNow) {
     ReleaseCallback();
-    if (bSwitch != 0) CAddInCore::GetInstance()->SwitchToPDM(bAsk, bAsync);
+    if (bSwitch != 0) OfferSwitchToPDM(bAsk, bAsync);
   }
   return hr;
 }

@@ -2,7 +2,8 @@
 // PDM request through it. Each request and each answer is logged as a CB
 // line; a failed expression or procedure call probes the connection, and a
 // client that no longer answers is dropped and the switch to the PDM client
-// offered. Without a callback every request answers as below, sends nothing
+// offered (not while the core releases its reservations at deactivation,
+// CAddInCore::MayOfferSwitchToPDM). Without a callback every request answers as below, sends nothing
 // and logs nothing.
 #pragma once
 
@@ -40,7 +41,8 @@ class QRTCallbackHandler {
   // Probes the client with an unlogged "#ZELKEY". A failing probe drops the
   // callback, unless it failed only because the add-in may not call out
   // just now (inside an input-synchronous call); with bSwitch the switch to
-  // the PDM client is offered. E_NOINTERFACE without callback.
+  // the PDM client is offered when the core allows it. E_NOINTERFACE without
+  // callback.
   HRESULT CheckConnection(int bSwitch, int bAsk, int bAsync);
   // Offers a callback. A second client's callback for a generic or
   // standard-part document keeps the held one; otherwise the offered object

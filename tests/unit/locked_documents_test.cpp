@@ -1,0 +1,196 @@
+// The documents that the PDM reserved for saves while its job server ran:
+// closing a document releases its reservation, and deactivation releases
+// every one still listed, through the client that is still connected and
+// without asking the designer anything when the client fails.
+#include <gtest/gtest.h>
+
+#include <atlbase.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/AddInCore.h"
+#include "core/ZELDAddInServer.h"
+#include "pdm/KestranaApplication.h"
+#include "pdm_test_support.h"
+#include "sim/host/corvael.h"
+#include "sim/host/message_box_script.h"
+#include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/pdm_model.h"
+#include "sim/pdm/transcript_verifier.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+using sim::pdm::RequestKind;
+using sim::pdm::RequestMatcher;
+
+constexpr wchar_t kFixture[] =
+    LR"(
+[document 1001]
+DOCNAME0 = C:\Work\Bracket.crvprt
+LockUser = designer
+
+[document 1002]
+DOCNAME0 = C:\Work\Cover.crvprt
+LockUser = designer
+
+[symbols]
+USERID = designer
+JobServerRunning = 1
+)";
+
+Lines UnlockOf(const wchar_t* key) {
+  const std::wstring k = key;
+  return {L"Call \"___Environment\" \"DisablePreUnLock=1\" \"\" -> 0",
+          L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=" + k + L" ___UnLock\" \"\" -> 0",
+          L"Call \"___Environment\" \"DisablePreUnLock=\" \"\" -> 0"};
+}
+
+Lines Concat(Lines first, const Lines& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// An activated add-in server whose gateway holds the simulated client's
+// callback.
+class LockedDocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_EQ(client_.StartResult(), S_OK);
+    std::wstring error;
+    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
+    CComObject<CZELDAddInServer>* server = nullptr;
+    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
+    server_ = server;
+    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
+    CComPtr<IQRTCallback> callback;
+    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
+    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+  }
+  void TearDown() override {
+    theKestranaApp.ReleaseCallback();
+    if (server_) IGNORE_RESULT(server_->Deactivate());
+    server_.Release();
+    CAddInCore::DeleteInstance();
+    CoUninitialize();
+  }
+
+  Lines Sent(const std::function<void()>& action) {
+    client_.Core().ClearTranscript();
+    action();
+    return sim::pdm::DescribeEntries(client_.Core().Transcript());
+  }
+  std::wstring LockUser(const wchar_t* key) {
+    const sim::pdm::PdmModel model = client_.Core().ModelForTesting();
+    const sim::pdm::Record* document = model.FindRecord(sim::pdm::Folder::kDocuments, key);
+    return document != nullptr ? document->Field(L"LockUser").value_or(L"") : L"(no document)";
+  }
+
+  pdmtest::LogLines log_;
+  sim::host::MessageBoxScript boxes_;
+  sim::host::Corvael host_;
+  sim::pdm::KestranaClient client_;
+  CComPtr<CComObject<CZELDAddInServer>> server_;
+};
+
+TEST_F(LockedDocumentsTest, ClosingReleasesTheFirstEntryOfItsKeyOnly) {
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->AddLockedDocument(L"1001");
+  core->AddLockedDocument(L"1002");
+  core->AddLockedDocument(L"1001");
+
+  EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1001"); }), UnlockOf(L"1001"));
+  EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1003"); }), Lines{}) << "not listed";
+  EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1001"); }), UnlockOf(L"1001")) << "its second entry";
+  EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1001"); }), Lines{}) << "no entry left";
+  EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1002"); }), UnlockOf(L"1002"));
+}
+
+TEST_F(LockedDocumentsTest, DeactivationReleasesEveryListedKeyOnceBeforeTheClientIsDropped) {
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->AddLockedDocument(L"1001");
+  core->AddLockedDocument(L"1002");
+  core->AddLockedDocument(L"1001");
+
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(server_->Deactivate(), S_OK); }), Concat(UnlockOf(L"1001"), UnlockOf(L"1002")));
+  EXPECT_EQ(LockUser(L"1001"), L"");
+  EXPECT_EQ(LockUser(L"1002"), L"");
+  EXPECT_EQ(CAddInCore::m_pInstance, nullptr);
+  EXPECT_FALSE(theKestranaApp.HasCallback());
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A client that refuses one release or has gone away: deactivation goes on
+// to its end, releases what it still can and shows nothing.
+TEST_F(LockedDocumentsTest, DeactivationWithAFailingClientAsksNothingAndCompletes) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::pdm::ClientCore&)> fail;
+    const wchar_t* stillLockedBy1001;
+    const wchar_t* stillLockedBy1002;
+  };
+  const Case cases[] = {
+      {"one release refused",
+       [](sim::pdm::ClientCore& pdm) {
+         pdm.FailMatchingRequest(
+             RequestMatcher::Exactly(RequestKind::kCall, L"___ForRela db=Folder_All_Document ZELKEY=1001 ___UnLock"),
+             E_FAIL);
+       },
+       L"designer", L""},
+      {"client gone", [](sim::pdm::ClientCore& pdm) { pdm.FailEveryRequest(sim::pdm::kServerUnavailable); },
+       L"designer", L"designer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!server_) {
+      CComObject<CZELDAddInServer>* server = nullptr;
+      ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
+      server_ = server;
+      ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
+      CComPtr<IQRTCallback> callback;
+      ASSERT_EQ(client_.GetCallback(&callback), S_OK);
+      ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    }
+    client_.Core().ClearFaults();
+    client_.Core().EditModel([](sim::pdm::PdmModel& model) {
+      for (const wchar_t* key : {L"1001", L"1002"}) model.PutDocument(key).fields[L"LockUser"] = L"designer";
+    });
+    CAddInCore::GetInstance()->AddLockedDocument(L"1001");
+    CAddInCore::GetInstance()->AddLockedDocument(L"1002");
+    c.fail(client_.Core());
+
+    const Lines sent = Sent([&] { EXPECT_EQ(server_->Deactivate(), S_OK); });
+    EXPECT_FALSE(sent.empty()) << "the release was tried";
+    EXPECT_EQ(CAddInCore::m_pInstance, nullptr);
+    EXPECT_FALSE(theKestranaApp.HasCallback());
+    EXPECT_TRUE(boxes_.Shown().empty());
+    client_.Core().ClearFaults();
+    EXPECT_EQ(LockUser(L"1001"), c.stillLockedBy1001);
+    EXPECT_EQ(LockUser(L"1002"), c.stillLockedBy1002);
+    server_.Release();
+  }
+}
+
+// While the add-in releases its reservations on the way out, a request that
+// fails must not offer the switch to the PDM client: the designer is closing
+// Corvael and nobody would want the client brought up.
+TEST_F(LockedDocumentsTest, NoRequestOfTheReleaseMayOfferTheSwitch) {
+  pdmtest::FakeCallback callback;
+  callback.otherwise.hr = E_FAIL;
+  std::vector<BOOL> mayOffer;
+  callback.during = [&] { mayOffer.push_back(CAddInCore::GetInstance()->MayOfferSwitchToPDM()); };
+  ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&callback)), S_OK);
+  CAddInCore::GetInstance()->AddLockedDocument(L"1001");
+  EXPECT_TRUE(CAddInCore::GetInstance()->MayOfferSwitchToPDM());
+  mayOffer.clear();  // taking the callback asked it already
+
+  EXPECT_EQ(server_->Deactivate(), S_OK);
+  ASSERT_FALSE(mayOffer.empty());
+  EXPECT_EQ(mayOffer, std::vector<BOOL>(mayOffer.size(), FALSE));
+  EXPECT_EQ(callback.References(), 0u);
+}
+
+}  // namespace
