@@ -177,6 +177,48 @@ class CKestranaApplication {
   // for a text that is no key (nothing sent).
   BOOL IsReferenced(const CString& key);
 
+  // The structure of a saved document: one start record, one element record
+  // per child document with its number of occurrences, one end record. Each
+  // answers the call's result (0 success), -1 for a key or child that is no
+  // key (nothing sent). Only the start record is sent also without key.
+  int BeginDocumentStructure(const CString& key);
+  int AddDocumentStructureElement(const CString& parentKey, const CString& childKey, int count);
+  int EndDocumentStructure(const CString& parentKey, int number, const CString& text);
+
+  // The bill of materials, record by record: StartBom; per element
+  // StartBomElement, one AddBomElementInfo per field, EndBomElement; EndBom.
+  // A status of 1 is sent as "1", any other as "0". Each answers the call's
+  // result: 0 without key, -1 for a text that is no key or a value that
+  // cannot enter the request (nothing sent).
+  int StartBom(const CString& key);
+  int StartBomElement(const CString& key);
+  int AddBomElementInfo(const CString& key, const CString& field, const CString& value);
+  int EndBomElement(const CString& key, int status);
+  int EndBom(const CString& key, int status);
+  // Whether the document has a part; FALSE without key or answer.
+  BOOL HasPart(const CString& key);
+  // The missing-item check of one component: -1 for a text that is no key.
+  int FillMissingItemLinkMap(const CString& key);
+  // Files registered with a document: an exported bill of materials, an
+  // attachment (with the document type's start key; the second flag is sent
+  // inverted, so 1 and 1 send 1 and 0). 0 without key; -1 for a text that
+  // is no key or a path that cannot enter the request (nothing sent).
+  int RegisterExternBom(const CString& key, const CString& path);
+  int AddAttachmentFile(const CString& key, const CString& path, const CString& startKey, int first, int second);
+  // The PDM's check of a markup file for the document; when it answers 0,
+  // the markup file number and then the file name that it left behind fill
+  // the outs, which otherwise stay as they were. -1 for a text that is no
+  // key or a path that cannot enter the request (nothing sent).
+  int PreCheckMarkupFile(const CString& path, CString& fileName, CString& markupFileNum, const CString& key);
+
+  // The transfer of several components: the flag is set before the PDM
+  // hears of it, so it holds even when the PDM cannot be reached. The
+  // bracket does not count: the first end leaves it, and hands the PDM's
+  // save-all choice back (CrvSaveAll=0) so that it lasts one transfer.
+  void BeginTransferComponents();
+  void EndTransferComponents();
+  bool IsTransferringComponents() const { return m_bTransferComponents != 0; }
+
   // One property for the PDM, "NAME=value" (optionally in one pair of double
   // quotes). Only an entry whose transfer-file template asked for it is
   // evaluated as a PDM expression: host text never is.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sim/pdm/expression_evaluator.h"
+#include "sim/pdm/record_procedures.h"
 
 namespace sim::pdm {
 namespace {
@@ -136,6 +137,7 @@ ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
       request.text == L"m_ReportObsoleteDocuments")
     return {Reply::Value(0), {}};
   if (request.text == L"SetProperty") return {Reply::Value(SetProperty(model, request.arg1)), {}};
+  if (const auto result = RunRecordProcedure(model, request)) return {Reply::Value(*result), {}};
   // Notifications of the host's saves and closes: the transcript keeps them.
   if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};
   if (request.text == L"___ForRela") {

@@ -24,6 +24,7 @@
 //   ___ForRela "... ZELKEY=k ShowElementDetails" (or
 //   m_ReportObsoleteDocuments), ___DbUtils, ___Shell, ApplCall,
 //   m_ReportObsoleteDocuments           client utilities; 0
+//   the structure, BOM, attachment and markup records (record_procedures.h)
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

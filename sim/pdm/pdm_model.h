@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/pdm/record_book.h"
 #include "sim/pdm/text_compare.h"
 
 namespace sim::pdm {
@@ -86,6 +87,11 @@ class PdmModel {
   void SetFieldType(std::wstring_view field, std::wstring_view type);
   std::optional<std::wstring> FieldType(std::wstring_view field) const;
 
+  // The structures, bills of materials and files that the add-in's records
+  // left with the documents.
+  RecordBook& Book() { return book_; }
+  const RecordBook& Book() const { return book_; }
+
  private:
   std::vector<Record> documents_;
   std::vector<Record> parts_;
@@ -98,6 +104,7 @@ class PdmModel {
   NameMap texts_;
   NameMap symbols_;
   NameMap fieldTypes_;
+  RecordBook book_;
 };
 
 }  // namespace sim::pdm
