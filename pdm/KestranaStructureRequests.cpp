@@ -1,5 +1,6 @@
 // The gateway's record-like traffic: document structures, bills of
 // materials, registered files and the component-transfer bracket.
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
