@@ -84,8 +84,9 @@ class RegistrarTest : public ::testing::Test {
 
   std::map<std::wstring, std::wstring> Snapshot() {
     std::map<std::wstring, std::wstring> lines;
-    DumpRegistryKey(HKEY_CURRENT_USER, L"HKCU", lines);
-    DumpRegistryKey(HKEY_CLASSES_ROOT, L"HKCR", lines);
+    const std::vector<std::wstring> ownPrefixes = {L"ZelAtl", L"{5E2B8A10-"};
+    DumpRegistryOutline(HKEY_CURRENT_USER, L"HKCU", ownPrefixes, lines);
+    DumpRegistryOutline(HKEY_CLASSES_ROOT, L"HKCR", ownPrefixes, lines);
     return lines;
   }
 
@@ -259,6 +260,43 @@ TEST_F(RegistrarTest, UnregisteringKeepsNoRemoveKeysAndKeysThatOthersShare) {
   const auto before = Snapshot();
   EXPECT_EQ(registrar_.StringUnregister(script.c_str()), S_OK);
   EXPECT_EQ(Snapshot(), before);
+}
+
+// The comparisons above read only an outline of the registry: it must still
+// show a key or value left in any place the scripts write to.
+TEST_F(RegistrarTest, TheSnapshotShowsWhatAScriptCouldLeaveBehind) {
+  const struct {
+    const char* name;
+    HKEY root;
+    const wchar_t* key;
+    const wchar_t* value;      // null: the key alone is left behind
+    const wchar_t* removeKey;  // what the case removes again, when not only its value
+  } places[] = {
+      {"a key deep in the test's own key", HKEY_CURRENT_USER, L"Software\\ZelAtlRegistrarTest\\Deep\\Deeper", nullptr,
+       L"Software\\ZelAtlRegistrarTest\\Deep"},
+      {"a value of the test's own key", HKEY_CURRENT_USER, L"Software\\ZelAtlRegistrarTest", L"Left", nullptr},
+      {"a value of the root", HKEY_CURRENT_USER, L"", L"ZelAtlRegistrarTestLeft", nullptr},
+      {"a key of the root", HKEY_CURRENT_USER, L"ZelAtlRegistrarTestLeft", nullptr, L"ZelAtlRegistrarTestLeft"},
+      {"a program id", HKEY_CLASSES_ROOT, L"ZelAtlTest.Left\\CLSID", nullptr, L"ZelAtlTest.Left"},
+      {"a value deep in a class", HKEY_CLASSES_ROOT, L"CLSID\\{5E2B8A10-0000-4000-8000-00000000AB01}\\InprocServer32",
+       L"ThreadingModel", L"CLSID\\{5E2B8A10-0000-4000-8000-00000000AB01}"},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    const auto before = Snapshot();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(place.root, place.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (place.value != nullptr) {
+      const wchar_t text[] = L"left";
+      RegSetValueExW(key, place.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    }
+    EXPECT_NE(Snapshot(), before);
+    if (place.value != nullptr) RegDeleteValueW(key, place.value);
+    RegCloseKey(key);
+    if (place.removeKey != nullptr) RegDeleteTreeW(place.root, place.removeKey);
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 TEST_F(RegistrarTest, MalformedScriptsAreRefusedAndWriteNothing) {

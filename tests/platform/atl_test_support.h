@@ -78,10 +78,8 @@ class CountingObject : public IDispatch, public ITestThing {
   bool destroyed_ = false;
 };
 
-// Every key under root\path with its values (type and bytes), one line each,
-// sorted: two dumps are equal when the trees are.
-inline void DumpRegistryKey(HKEY key, const std::wstring& path, std::map<std::wstring, std::wstring>& lines) {
-  lines[path] = L"";
+// The values of one key (type and bytes), one line each.
+inline void DumpRegistryValues(HKEY key, const std::wstring& path, std::map<std::wstring, std::wstring>& lines) {
   for (DWORD i = 0;; ++i) {
     wchar_t name[512];
     DWORD nameLength = 512;
@@ -93,15 +91,57 @@ inline void DumpRegistryKey(HKEY key, const std::wstring& path, std::map<std::ws
     for (DWORD b = 0; b < dataSize; ++b) line += L" " + std::to_wstring(data[b]);
     lines[path + L" [" + name + L"]"] = line;
   }
+}
+
+// Calls visit(name) for each subkey of key, in enumeration order.
+template <typename Visit>
+void ForEachRegistrySubkey(HKEY key, Visit visit) {
   for (DWORD i = 0;; ++i) {
     wchar_t name[512];
     DWORD nameLength = 512;
     if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    visit(std::wstring(name, nameLength));
+  }
+}
+
+// Every key under root\path with its values, one line each, sorted: two
+// dumps are equal when the trees are.
+inline void DumpRegistryKey(HKEY key, const std::wstring& path, std::map<std::wstring, std::wstring>& lines) {
+  lines[path] = L"";
+  DumpRegistryValues(key, path, lines);
+  ForEachRegistrySubkey(key, [&](const std::wstring& name) {
     HKEY subkey = nullptr;
-    if (RegOpenKeyExW(key, name, 0, KEY_READ, &subkey) != ERROR_SUCCESS) continue;
+    if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, &subkey) != ERROR_SUCCESS) return;
     DumpRegistryKey(subkey, path + L"\\" + name, lines);
     RegCloseKey(subkey);
-  }
+  });
+}
+
+// The part of a root that a test's registration scripts can reach: the
+// root's values, the names of the keys of its first two levels, and the
+// whole of every key whose name begins with one of the test's own prefixes.
+// A stray key or value of a script shows up in it, without copying the
+// thousands of classes of a real HKEY_CLASSES_ROOT (slow under Wine).
+inline void DumpRegistryOutline(HKEY key, const std::wstring& path, const std::vector<std::wstring>& ownPrefixes,
+                                std::map<std::wstring, std::wstring>& lines, int depth = 0) {
+  lines[path] = L"";
+  if (depth == 0) DumpRegistryValues(key, path, lines);
+  ForEachRegistrySubkey(key, [&](const std::wstring& name) {
+    bool own = false;
+    for (const std::wstring& prefix : ownPrefixes) own = own || name.rfind(prefix, 0) == 0;
+    if (!own && depth == 1) {
+      lines[path + L"\\" + name] = L"";
+      return;
+    }
+    HKEY subkey = nullptr;
+    if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, &subkey) != ERROR_SUCCESS) return;
+    if (own) {
+      DumpRegistryKey(subkey, path + L"\\" + name, lines);
+    } else {
+      DumpRegistryOutline(subkey, path + L"\\" + name, ownPrefixes, lines, depth + 1);
+    }
+    RegCloseKey(subkey);
+  });
 }
 
 inline std::map<std::wstring, std::wstring> DumpRegistry(HKEY root) {
