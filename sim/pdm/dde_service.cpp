@@ -33,8 +33,20 @@ void DdeService::Release() {
 }
 
 bool DdeService::WaitForCommands(size_t count) {
+  // The waiting thread takes the messages sent to its windows meanwhile: a
+  // client that opens a conversation sends its initiation to every top-level
+  // window and waits until each has answered.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return received_.size() >= count; });
+  while (received_.size() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return received_.size() >= count; });
+    lock.unlock();
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    lock.lock();
+  }
+  return true;
 }
 
 std::vector<std::vector<BYTE>> DdeService::Received() {

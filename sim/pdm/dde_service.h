@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,10 +36,16 @@ class DdeService {
   // build has a seam for it: CanThrow).
   void SetThrows(bool throws);
   static bool CanThrow();
+  // Whether the client reads exactly this DMLERR_ code from DdeGetLastError
+  // when the service answers it: a DDEML server only acknowledges, refuses
+  // or reports itself busy, so elsewhere the client reads what the system
+  // makes of the refusal.
+  static bool CanAnswer(UINT error);
   void Hold();
   void Release();
 
-  // Waits up to ten seconds until `count` commands were received.
+  // Waits up to ten seconds until `count` commands were received, taking the
+  // messages sent to the calling thread meanwhile.
   bool WaitForCommands(size_t count);
   std::vector<std::vector<BYTE>> Received();
   // Every transaction that reached the service, busy answers included.
@@ -49,6 +56,10 @@ class DdeService {
 
  private:
   static void ThrowFromTransaction();
+
+  // The server that this build runs for the service, while started.
+  struct Server;
+  std::shared_ptr<Server> server_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -13,6 +13,9 @@ bool DdeService::Start() {
 
 bool DdeService::CanThrow() { return true; }
 
+// The stand-in hands the handler's code to the client as it stands.
+bool DdeService::CanAnswer(UINT) { return true; }
+
 void DdeService::ThrowFromTransaction() { throw zelwin::DdeTransactionFault(); }
 
 void DdeService::Stop() {

@@ -106,6 +106,9 @@ struct BusyCase {
 class DdeBusyTest : public DdeClientTest, public ::testing::WithParamInterface<BusyCase> {};
 
 TEST_P(DdeBusyTest, ABusyServerIsAskedAgainUpTo5000TimesWithoutALine) {
+  if (!DdeService::CanAnswer(DMLERR_BUSY)) {
+    GTEST_SKIP() << "Wine's DDEML reports a busy server's refusal as DMLERR_NOTPROCESSED, not DMLERR_BUSY";
+  }
   service_.SetBusyTimes(GetParam().busyTimes);
   StartService();
   if (IsSkipped()) return;
@@ -122,10 +125,19 @@ TEST_F(DdeClientTest, AFailingServiceIsLoggedWithTheErrorName) {
   StartService();
   if (IsSkipped()) return;
   EXPECT_EQ(-4, ddeexec(kService, kTopic, L"front", 0));
+  EXPECT_EQ(std::vector<std::wstring>{L" :wkstdde (00368)ddeexec(ZEL.KESTRANA5.DDE System)front -> NOTPROCESSED"},
+            LogLines());
+}
+
+TEST_F(DdeClientTest, AnErrorCodeWithoutANameIsLoggedAsUnknown) {
+  if (!DdeService::CanAnswer(0x1234)) {
+    GTEST_SKIP() << "a DDEML server only refuses a command; the client then reads DMLERR_NOTPROCESSED";
+  }
   service_.SetAnswer(0x1234);
+  StartService();
+  if (IsSkipped()) return;
   EXPECT_EQ(-4, ddeexec(kService, kTopic, L"open", 5000));
-  EXPECT_EQ((std::vector<std::wstring>{L" :wkstdde (00368)ddeexec(ZEL.KESTRANA5.DDE System)front -> NOTPROCESSED",
-                                       L" :wkstdde (00368)ddeexec(ZEL.KESTRANA5.DDE System)open -> unknown"}),
+  EXPECT_EQ(std::vector<std::wstring>{L" :wkstdde (00368)ddeexec(ZEL.KESTRANA5.DDE System)open -> unknown"},
             LogLines());
 }
 
