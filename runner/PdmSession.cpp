@@ -72,16 +72,24 @@ HRESULT PdmSession::InitializeAddIn(sim::host::AddInLoader& loader) {
   return hr;
 }
 
-HRESULT PdmSession::Reconnect(sim::host::AddInLoader& loader) {
+HRESULT PdmSession::StartAgainIfQuit() {
   if (!client_) return E_UNEXPECTED;
-  if (quit_) {
-    std::wstring error;
-    const HRESULT started = StartClient(&error);
-    if (FAILED(started)) {
-      pending_.push_back(L"Kestrana: the client program did not start again: " + error);
-      return started;
-    }
-  }
+  if (!quit_) return S_OK;
+  std::wstring error;
+  const HRESULT started = StartClient(&error);
+  if (FAILED(started)) pending_.push_back(L"Kestrana: the client program did not start again: " + error);
+  return started;
+}
+
+HRESULT PdmSession::GetCallback(IQRTCallback** callback) {
+  *callback = nullptr;
+  if (!client_) return E_UNEXPECTED;
+  return client_->GetCallback(callback);
+}
+
+HRESULT PdmSession::Reconnect(sim::host::AddInLoader& loader) {
+  const HRESULT started = StartAgainIfQuit();
+  if (FAILED(started)) return started;
   const HRESULT hr = CallWithCallback(loader, kSetQRTCallbackId);
   pending_.push_back(L"Kestrana: IZELDAutomation::SetQRTCallback(callback) -> " + sim::host::HResultText(hr));
   return hr;

@@ -32,6 +32,14 @@ class PdmSession {
   HRESULT Reconnect(sim::host::AddInLoader& loader);
   bool IsStarted() const { return client_ != nullptr; }
 
+  // For a program that hands the callback over itself (zeld_pdm_requests,
+  // to the gateway it links): the client's callback for the calling thread;
+  // a new client program, with the same fixture, when the client had quit;
+  // a line for the output.
+  HRESULT GetCallback(IQRTCallback** callback);
+  HRESULT StartAgainIfQuit();
+  void Note(const std::wstring& line) { pending_.push_back(line); }
+
   // The requests and log lines since the last call, one printable line each.
   std::vector<std::wstring> NewLines();
 

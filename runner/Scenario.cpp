@@ -4,17 +4,22 @@
 #include <map>
 #include <sstream>
 
+#include "zel/format.h"
+
 namespace runner {
 namespace {
 
 struct VerbSpec {
   Verb verb;
-  enum class Argument { kNone, kNumber, kWord, kFile } argument;
+  enum class Argument { kNone, kNumber, kWord, kFile, kRequest } argument;
   const char* usage;
+  // Which program runs the verb: both, or only the one named.
+  enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
 };
 
 const std::map<std::string, VerbSpec>& Verbs() {
   using A = VerbSpec::Argument;
+  using P = VerbSpec::Program;
   static const std::map<std::string, VerbSpec> verbs = {
       {"load", {Verb::kLoad, A::kNone, "load"}},
       {"register", {Verb::kRegister, A::kNone, "register"}},
@@ -28,10 +33,14 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"can-unload", {Verb::kCanUnload, A::kNone, "can-unload"}},
       {"unload", {Verb::kUnload, A::kNone, "unload"}},
       {"unregister", {Verb::kUnregister, A::kNone, "unregister"}},
-      {"pdm-client", {Verb::kPdmClient, A::kFile, "pdm-client <fixture file>, for example: pdm-client pdm.fixture"}},
-      {"pdm-initialize", {Verb::kPdmInitialize, A::kNone, "pdm-initialize"}},
-      {"pdm-quit", {Verb::kPdmQuit, A::kNone, "pdm-quit"}},
-      {"pdm-reconnect", {Verb::kPdmReconnect, A::kNone, "pdm-reconnect"}},
+      {"pdm-client",
+       {Verb::kPdmClient, A::kFile, "pdm-client <fixture file>, for example: pdm-client pdm.fixture", P::kBoth}},
+      {"pdm-initialize", {Verb::kPdmInitialize, A::kNone, "pdm-initialize", P::kBoth}},
+      {"pdm-quit", {Verb::kPdmQuit, A::kNone, "pdm-quit", P::kBoth}},
+      {"pdm-reconnect", {Verb::kPdmReconnect, A::kNone, "pdm-reconnect", P::kBoth}},
+      {"pdm-request",
+       {Verb::kPdmRequest, A::kRequest,
+        "pdm-request <gateway method> <arguments>, for example: pdm-request GetLockUser 1001", P::kGateway}},
   };
   return verbs;
 }
@@ -60,9 +69,96 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The words of a request's arguments, separated by blanks. An argument in
+// double quotes keeps its blanks, and a double quote inside it is written
+// twice; "" is an empty argument. A message when the text breaks the rules.
+std::optional<std::string> SplitArguments(const std::string& text, std::vector<std::string>& words) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size()) return std::nullopt;
+    std::string word;
+    if (text[i] == '"') {
+      bool closed = false;
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != '"') {
+          word += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          word += '"';
+          ++i;
+        } else {
+          closed = true;
+          ++i;
+          break;
+        }
+      }
+      if (!closed) return "the quoted argument " + word.substr(0, 20) + "... has no closing quote";
+      if (i < text.size() && !IsBlank(text[i])) {
+        return "a blank must follow the closing quote of \"" + word + "\"";
+      }
+    } else {
+      for (; i < text.size() && !IsBlank(text[i]); ++i) {
+        if (text[i] == '"') {
+          return "the argument " + text.substr(i - word.size(), 20) +
+                 " has a double quote inside: quote the whole argument and write the quote twice";
+        }
+        word += text[i];
+      }
+    }
+    words.push_back(word);
+  }
+}
+
+std::wstring Widen(const std::string& text) { return zel::WidenUtf8(text.c_str()); }
+
+const GatewayMethodSignature* FindGatewayMethod(const std::string& name) {
+  for (const GatewayMethodSignature& method : GatewayMethodSignatures()) {
+    if (name == method.name) return &method;
+  }
+  return nullptr;
+}
+
+// The method and arguments of a `pdm-request` line (the text after the verb).
+std::optional<std::string> ParseRequest(const std::string& rest, Step& step, const char* usage) {
+  std::vector<std::string> words;
+  if (auto error = SplitArguments(rest, words)) return *error + "; expected: " + usage;
+  if (words.empty()) return std::string("expected: ") + usage;
+  const GatewayMethodSignature* method = FindGatewayMethod(words[0]);
+  if (method == nullptr) {
+    return "unknown gateway method '" + words[0] + "' (see examples/README.md for the methods)";
+  }
+  const int given = static_cast<int>(words.size()) - 1;
+  if (given != method->argumentCount) {
+    const std::string usageOfMethod =
+        std::string("pdm-request ") + method->name + (method->argumentCount > 0 ? " " : "") + method->usage;
+    return std::string(method->name) + " takes " + std::to_string(method->argumentCount) +
+           (method->argumentCount == 1 ? " argument, not " : " arguments, not ") + std::to_string(given) +
+           "; expected: " + usageOfMethod;
+  }
+  step.word = Widen(words[0]);
+  for (std::size_t i = 1; i < words.size(); ++i) step.arguments.push_back(Widen(words[i]));
+  return std::nullopt;
+}
+
+std::string ProgramOfVerb(VerbSpec::Program program) {
+  return program == VerbSpec::Program::kHost ? "zeld_runner, which loads the add-in as Corvael does"
+                                             : "zeld_pdm_requests, which runs the gateway's methods";
+}
+
 }  // namespace
 
-std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<Step>& steps) {
+const std::vector<GatewayMethodSignature>& GatewayMethodSignatures() {
+  static const std::vector<GatewayMethodSignature> methods = {
+#define ZELD_GATEWAY_METHOD(name, count, printing, usage, arguments) {#name, count, usage, #arguments},
+#include "runner/GatewayMethods.h"
+#undef ZELD_GATEWAY_METHOD
+  };
+  return methods;
+}
+
+std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<Step>& steps, ScenarioProgram program) {
   std::istringstream lines(text);
   std::string raw;
   int lineNumber = 0;
@@ -79,10 +175,22 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       return ScenarioError{lineNumber, "unknown verb '" + verbWord + "' (see examples/README.md for the verbs)"};
     }
     const VerbSpec& spec = found->second;
+    const VerbSpec::Program runsIn =
+        program == ScenarioProgram::kHost ? VerbSpec::Program::kHost : VerbSpec::Program::kGateway;
+    if (spec.program != VerbSpec::Program::kBoth && spec.program != runsIn) {
+      return ScenarioError{lineNumber, "'" + verbWord + "' runs in " + ProgramOfVerb(spec.program)};
+    }
     Step step;
     step.line = lineNumber;
     step.verb = spec.verb;
-    step.text.assign(line.begin(), line.end());
+    step.text = Widen(line);
+    if (spec.argument == VerbSpec::Argument::kRequest) {
+      if (auto error = ParseRequest(line.substr(verbWord.size()), step, spec.usage)) {
+        return ScenarioError{lineNumber, *error};
+      }
+      steps.push_back(step);
+      continue;
+    }
     const bool wantsArgument = spec.argument != VerbSpec::Argument::kNone;
     if (!extra.empty() || wantsArgument == argument.empty()) {
       return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};

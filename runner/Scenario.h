@@ -3,6 +3,9 @@
 //   # a comment; blank lines are ignored
 //   load                 Corvael loads the add-in library
 //   command 27           Corvael runs the add-in's command 27
+//   pdm-request GetLockUser 1001
+//                        the gateway's method with its arguments (only in
+//                        zeld_pdm_requests, which links the gateway)
 //
 // See examples/README.md for every verb.
 #pragma once
@@ -30,15 +33,33 @@ enum class Verb {
   kPdmInitialize,
   kPdmQuit,
   kPdmReconnect,
+  kPdmRequest,
 };
+
+// The program that runs the scenario: the runner, which loads the add-in as
+// Corvael does, or zeld_pdm_requests, which links the add-in's gateway and
+// never loads the library. Each takes the PDM client's verbs; the host's
+// verbs and `pdm-request` belong to one of them.
+enum class ScenarioProgram { kHost, kGateway };
 
 struct Step {
   int line = 0;
   Verb verb = Verb::kLoad;
-  std::wstring text;  // the line as written, for the output
-  int number = 0;     // command id
-  std::wstring word;  // answer button; fixture file of the Kestrana client
+  std::wstring text;                    // the line as written, for the output
+  int number = 0;                       // command id
+  std::wstring word;                    // answer button; fixture file of the Kestrana client; gateway method
+  std::vector<std::wstring> arguments;  // of the gateway method
 };
+
+// One row of the gateway methods' table (runner/GatewayMethods.h) as the
+// parser sees it.
+struct GatewayMethodSignature {
+  const char* name;
+  int argumentCount;
+  const char* usage;
+  const char* call;  // the arguments of the call as the row writes them
+};
+const std::vector<GatewayMethodSignature>& GatewayMethodSignatures();
 
 struct ScenarioError {
   int line = 0;
@@ -47,6 +68,7 @@ struct ScenarioError {
 
 // Parses the whole text; the first bad line stops parsing with its line
 // number and a message that says what the line should look like.
-std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<Step>& steps);
+std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<Step>& steps,
+                                           ScenarioProgram program = ScenarioProgram::kHost);
 
 }  // namespace runner

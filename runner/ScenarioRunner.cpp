@@ -87,6 +87,9 @@ HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScri
       return pdm.Quit();
     case Verb::kPdmReconnect:
       return pdm.Reconnect(loader);
+    case Verb::kPdmRequest:
+      // The parser keeps it to zeld_pdm_requests, which links the gateway.
+      return E_UNEXPECTED;
   }
   return E_UNEXPECTED;
 }

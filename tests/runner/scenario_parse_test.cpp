@@ -1,13 +1,22 @@
 // A scenario line is either a step or a clear message with its line number.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "runner/Scenario.h"
 
 namespace {
 
 using runner::ParseScenario;
+using runner::ScenarioProgram;
 using runner::Step;
 using runner::Verb;
+
+std::optional<runner::ScenarioError> ParseRequests(const std::string& text, std::vector<Step>& steps) {
+  return ParseScenario(text, steps, ScenarioProgram::kGateway);
+}
 
 TEST(ScenarioParse, ReadsStepsAndSkipsCommentsAndBlankLines) {
   std::vector<Step> steps;
@@ -60,6 +69,111 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
     EXPECT_EQ(error->line, c.line) << c.text;
     EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << c.text << " gave: " << error->message;
   }
+}
+
+TEST(ScenarioParse, GatewayRequestsSplitTheirArgumentsAsWritten) {
+  struct Case {
+    const char* line;
+    std::wstring method;
+    std::vector<std::wstring> arguments;
+  };
+  const Case cases[] = {
+      {"pdm-request GetLockUser 1001", L"GetLockUser", {L"1001"}},
+      {"pdm-request   ChangeField\t1001  DESCRIPTION   x  ", L"ChangeField", {L"1001", L"DESCRIPTION", L"x"}},
+      {"pdm-request FindKeyByPath \"C:\\Work\\Big  Bracket.crvprt\"",
+       L"FindKeyByPath",
+       {L"C:\\Work\\Big  Bracket.crvprt"}},
+      {"pdm-request ChangeField 1001 DESCRIPTION \"the \"\"big\"\" one\"",
+       L"ChangeField",
+       {L"1001", L"DESCRIPTION", L"the \"big\" one"}},
+      {"pdm-request ChangeField 1001 DESCRIPTION \"\"", L"ChangeField", {L"1001", L"DESCRIPTION", L""}},
+      {"pdm-request ChangeField 1001 DESCRIPTION \"\"\"\"", L"ChangeField", {L"1001", L"DESCRIPTION", L"\""}},
+      {"pdm-request ChangeField 1001 DESCRIPTION Jo's#1", L"ChangeField", {L"1001", L"DESCRIPTION", L"Jo's#1"}},
+      {"pdm-request ChangeField 1001 DESCRIPTION \"M\xC3\xBCller\"",
+       L"ChangeField",
+       {L"1001", L"DESCRIPTION", L"M\u00FCller"}},
+      {"pdm-request IsJobServer", L"IsJobServer", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Step> steps;
+    const auto error = ParseRequests(std::string("pdm-client a.fixture\n") + c.line + "\n", steps);
+    ASSERT_FALSE(error.has_value()) << c.line << " gave: " << error->message;
+    ASSERT_EQ(steps.size(), 2u) << c.line;
+    EXPECT_EQ(steps[1].verb, Verb::kPdmRequest) << c.line;
+    EXPECT_EQ(steps[1].line, 2) << c.line;
+    EXPECT_EQ(steps[1].word, c.method) << c.line;
+    EXPECT_EQ(steps[1].arguments, c.arguments) << c.line;
+  }
+}
+
+TEST(ScenarioParse, BadGatewayRequestsNameTheirLineAndTheMistake) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"pdm-request\n", 1, "expected: pdm-request <gateway method> <arguments>"},
+      {"pdm-initialize\npdm-request LockDocumnet 1001\n", 2, "unknown gateway method 'LockDocumnet'"},
+      {"pdm-request getlockuser 1001\n", 1, "unknown gateway method 'getlockuser'"},
+      {"pdm-request GetLockUser\n", 1, "GetLockUser takes 1 argument, not 0; expected: pdm-request GetLockUser <key>"},
+      {"pdm-request GetLockUser 1001 1002\n", 1, "GetLockUser takes 1 argument, not 2"},
+      {"pdm-request IsJobServer now\n", 1, "IsJobServer takes 0 arguments, not 1; expected: pdm-request IsJobServer"},
+      {"pdm-request ChangeField 1001 \"DESCRIPTION x\n", 1, "has no closing quote"},
+      {"pdm-request ChangeField 1001 \"DESC\"RIPTION x\n", 1, "a blank must follow the closing quote"},
+      {"pdm-request ChangeField 1001 DE\"SC x\n", 1, "has a double quote inside"},
+      {"pdm-request ChangeField 1001 \"a b\"\n", 1, "ChangeField takes 3 arguments, not 2"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Step> steps;
+    const auto error = ParseRequests(c.text, steps);
+    ASSERT_TRUE(error.has_value()) << c.text;
+    EXPECT_EQ(error->line, c.line) << c.text;
+    EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << c.text << " gave: " << error->message;
+  }
+}
+
+// The runner loads the library and cannot reach the gateway's methods;
+// zeld_pdm_requests links the gateway and has no Corvael.
+TEST(ScenarioParse, EachProgramRefusesTheOthersVerbs) {
+  std::vector<Step> steps;
+  auto error = ParseScenario("load\npdm-request GetLockUser 1001\n", steps);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->line, 2);
+  EXPECT_NE(error->message.find("runs in zeld_pdm_requests"), std::string::npos) << error->message;
+
+  steps.clear();
+  error = ParseRequests("pdm-client a.fixture\npdm-initialize\ncommand 4\n", steps);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->line, 3);
+  EXPECT_NE(error->message.find("runs in zeld_runner"), std::string::npos) << error->message;
+
+  steps.clear();
+  EXPECT_FALSE(ParseRequests("pdm-client a.fixture\npdm-initialize\npdm-quit\npdm-reconnect\n", steps).has_value());
+  EXPECT_EQ(steps.size(), 4u);
+}
+
+// A row whose usage names other parameters than it counts would mislead
+// every message about it; one whose call reads an argument past its count
+// would read past the step's arguments.
+TEST(ScenarioParse, EachGatewayMethodIsListedOnceAndUsesEachArgumentItCounts) {
+  std::set<std::string> names;
+  for (const runner::GatewayMethodSignature& method : runner::GatewayMethodSignatures()) {
+    EXPECT_TRUE(names.insert(method.name).second) << method.name << " is listed twice";
+    const std::string usage = method.usage;
+    int parameters = 0;
+    for (char c : usage) parameters += c == '<' ? 1 : 0;
+    EXPECT_EQ(parameters, method.argumentCount) << method.name << " " << usage;
+    const std::string call = method.call;
+    std::set<int> used;
+    for (std::size_t at = call.find("a["); at != std::string::npos; at = call.find("a[", at + 2)) {
+      used.insert(std::stoi(call.substr(at + 2)));
+    }
+    std::set<int> counted;
+    for (int i = 0; i < method.argumentCount; ++i) counted.insert(i);
+    EXPECT_EQ(used, counted) << method.name << " " << call;
+  }
+  EXPECT_TRUE(names.count("GetLockUser") && names.count("LockDocument") && names.count("ChangeField"));
 }
 
 }  // namespace

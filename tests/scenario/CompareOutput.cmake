@@ -5,7 +5,13 @@
 get_filename_component(dir "${SCENARIO}" DIRECTORY)
 get_filename_component(name "${SCENARIO}" NAME_WE)
 set(expected_file "${dir}/${name}.expected")
-execute_process(COMMAND ${EMULATOR} "${RUNNER}" --addin "${ADDIN}" "${SCENARIO}"
+# Without ADDIN the program runs the scenario without the library
+# (zeld_pdm_requests links the gateway instead).
+set(addin_arguments "")
+if(DEFINED ADDIN)
+  set(addin_arguments --addin "${ADDIN}")
+endif()
+execute_process(COMMAND ${EMULATOR} "${RUNNER}" ${addin_arguments} "${SCENARIO}"
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "runner failed (${result}):\n${actual}\n${errors}")
