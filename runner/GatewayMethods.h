@@ -69,3 +69,21 @@ ZELD_GATEWAY_METHOD(GetDataPath, 0, Text, "", ())
 ZELD_GATEWAY_METHOD(GetUserId, 0, Text, "", ())
 ZELD_GATEWAY_METHOD(GetIniString, 3, Text, "<section> <key> <default>", (a[0], a[1], a[2]))
 ZELD_GATEWAY_METHOD(GetIniInt, 3, Number, "<section> <key> <default>", (a[0], a[1], Number(a[2])))
+
+// Structure, bill of materials, registered files and the transfer bracket.
+ZELD_GATEWAY_METHOD(BeginDocumentStructure, 1, Number, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(AddDocumentStructureElement, 3, Number, "<parent key> <child key> <count>",
+                    (a[0], a[1], Number(a[2])))
+ZELD_GATEWAY_METHOD(EndDocumentStructure, 3, Number, "<parent key> <number> <text>", (a[0], Number(a[1]), a[2]))
+ZELD_GATEWAY_METHOD(StartBom, 1, Number, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(StartBomElement, 1, Number, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(AddBomElementInfo, 3, Number, "<key> <field> <value>", (a[0], a[1], a[2]))
+ZELD_GATEWAY_METHOD(EndBomElement, 2, Number, "<key> <status>", (a[0], Number(a[1])))
+ZELD_GATEWAY_METHOD(EndBom, 2, Number, "<key> <status>", (a[0], Number(a[1])))
+ZELD_GATEWAY_METHOD(HasPart, 1, Flag, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(FillMissingItemLinkMap, 1, Number, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(RegisterExternBom, 2, Number, "<key> <path>", (a[0], a[1]))
+ZELD_GATEWAY_METHOD(AddAttachmentFile, 5, Number, "<key> <path> <start key> <first 0|1> <second 0|1>",
+                    (a[0], a[1], a[2], Number(a[3]), Number(a[4])))
+ZELD_GATEWAY_METHOD(BeginTransferComponents, 0, Nothing, "", ())
+ZELD_GATEWAY_METHOD(EndTransferComponents, 0, Nothing, "", ())
