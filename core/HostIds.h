@@ -36,6 +36,40 @@ inline constexpr DISPID kRepresentationEvents = 0x3000170;
 inline constexpr DISPID kUserInputEvents = 0x3003306;
 inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
 
+inline constexpr DISPID kApplicationDocuments = 0x3000103;
+inline constexpr DISPID kApplicationStatusBarText = 0x300013A;
+inline constexpr DISPID kApplicationFileManager = 0x300014E;
+inline constexpr DISPID kDocumentsOpen = 0x3000302;
+
+// The option objects of the four file types and the one flag of each.
+inline constexpr DISPID kPartOptions = 0x3000166;
+inline constexpr DISPID kAssemblyOptions = 0x3000154;
+inline constexpr DISPID kDrawingOptions = 0x3000175;
+inline constexpr DISPID kPresentationOptions = 0x3000190;
+inline constexpr DISPID kPartOptionFlag = 0x301210A;
+inline constexpr DISPID kAssemblyOptionFlag = 0x300D514;
+inline constexpr DISPID kDrawingOptionFlag = 0x301461A;
+inline constexpr DISPID kPresentationOptionFlag = 0x3019101;
+
+inline constexpr DISPID kFileManagerMasterDocumentName = 0x300B60B;
+inline constexpr DISPID kFileManagerLODNames = 0x300B60E;
+inline constexpr DISPID kFileManagerLastActiveLOD = 0x300B613;
+
+// The user-interface manager's ribbons, a ribbon's tabs.
+inline constexpr DISPID kUserInterfaceRibbons = 0x300DD11;
+inline constexpr DISPID kRibbonInUse = 0x3016A01;
+inline constexpr DISPID kRibbonTabs = 0x3016A03;
+inline constexpr DISPID kRibbonTabActive = 0x3016C04;
+
+// An interaction that the command manager makes, and its selection events.
+inline constexpr DISPID kCommandManagerCreateInteraction = 0x300330B;
+inline constexpr DISPID kInteractionSelectEvents = 0x3005402;
+inline constexpr DISPID kInteractionInUse = 0x3005405;
+inline constexpr DISPID kInteractionStart = 0x3005407;
+inline constexpr DISPID kInteractionStop = 0x3005408;
+inline constexpr DISPID kSelectEventsAddFilter = 0x3005501;
+inline constexpr DISPID kSelectEventsSelected = 0x3005505;
+
 inline constexpr DISPID kAddInActivated = 0x3001104;
 inline constexpr DISPID kAddInDisplayName = 0x3001109;
 
@@ -44,6 +78,9 @@ inline constexpr DISPID kVersionMinor = 0x3003702;
 
 inline constexpr DISPID kDocumentFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
+inline constexpr DISPID kDocumentFullDocumentName = 0x300024D;
+inline constexpr DISPID kDocumentReferencedDocuments = 0x3000250;
+inline constexpr DISPID kDocumentAllReferencedDocuments = 0x3000252;
 
 inline constexpr DISPID kCommandBarVisible = 0x300820B;
 

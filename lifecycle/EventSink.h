@@ -13,6 +13,7 @@
 
 #include "ZELDAddInInterfaces.h"
 #include "lifecycle/HostEventIds.h"
+#include "lifecycle/ReturnNotImplemented.h"
 
 template <class T, const CLSID* pclsid, class Primary, const IID* piid, const IID* pdiid>
 class ATL_NO_VTABLE CZELDEventSink : public CComObjectRootEx<CComSingleThreadModel>,
@@ -27,8 +28,3 @@ class ATL_NO_VTABLE CZELDEventSink : public CComObjectRootEx<CComSingleThreadMod
   COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 };
-
-// The one answer of every sink map entry that serves no event, and of the
-// commands' selection hooks that a command does not serve: E_NOTIMPL, no
-// argument read.
-HRESULT ReturnNotImplemented();

@@ -1,7 +1,11 @@
 #include "lifecycle/ZELDInteractionEvents.h"
 
-#include "zel/pending.h"
+#include "ui/CmdBase.h"
 
 HRESULT CZELDInteractionEvents::OnInteractionEnd() {
-  return ZELD_PENDING("CZELDInteractionEvents::OnInteractionEnd", E_NOTIMPL);
+  // The interaction has ended whatever the command made of it, so a loop
+  // waiting for the end stops even when the hook fails.
+  const HRESULT hr = m_pCallback != nullptr ? m_pCallback->OnInteractionEnd() : S_OK;
+  m_nFlag = 1;
+  return hr;
 }

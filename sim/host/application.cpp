@@ -10,6 +10,12 @@ namespace {
 constexpr wchar_t kMainWindowClass[] = L"SimCorvaelMainWindow";
 
 LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == Application::kDesignerActionMessage) {
+    if (auto* application = reinterpret_cast<Application*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+      application->RunDesignerAction();
+    }
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -42,8 +48,9 @@ Ref<EventSource> MakeEvents(const IID& eventInterface) {
   return Make<EventSource>(std::initializer_list<IID>{eventInterface});
 }
 
-// Open documents are found by their full file name, add-ins by their name.
-std::wstring FullFileNameOf(IDispatch* item) { return static_cast<Document*>(item)->FullFileName(); }
+// Open documents are found by their full document name (the full file name
+// unless a level of detail is open), add-ins by their name.
+std::wstring FullDocumentNameOf(IDispatch* item) { return static_cast<Document*>(item)->FullDocumentName(); }
 std::wstring AddInNameOf(IDispatch* item) { return static_cast<ApplicationAddIn*>(item)->DisplayName(); }
 
 // The environment that Corvael enters when a document of the kind becomes
@@ -77,15 +84,17 @@ void ApplicationAddIn::SetActivated(bool activated) { SetProperty(ids::kAddInAct
 Application::Application()
     : mainWindow_(CreateMainWindow()),
       version_(MakeVersion()),
-      documents_(Make<Collection>(FullFileNameOf)),
+      documents_(Make<Collection>(FullDocumentNameOf)),
       addIns_(Make<Collection>(AddInNameOf)),
       events_{MakeEvents(ids::kApplicationEventsInterface),    MakeEvents(ids::kFileAccessEventsInterface),
               MakeEvents(ids::kFileUIEventsInterface),         MakeEvents(ids::kUserInputEventsInterface),
               MakeEvents(ids::kRepresentationEventsInterface), MakeEvents(ids::kUserInterfaceEventsInterface),
               MakeEvents(ids::kAssemblyEventsInterface)},
       commandManager_(Make<DispatchObject>()),
-      userInterfaceManager_(Make<DispatchObject>()) {
+      userInterfaceManager_(Make<DispatchObject>()),
+      fileManager_(Make<FileManager>()) {
   AnswerInterface(ids::kApplicationInterface);
+  SetWindowLongPtrW(mainWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   DefineProperty(ids::kMainWindow, VT_I4, Access::kRead,
                  Variant::Int(static_cast<LONG>(reinterpret_cast<LONG_PTR>(mainWindow_))));
   DefineProperty(ids::kVersion, VT_DISPATCH, Access::kRead, Variant::Object(version_.get()));
@@ -101,16 +110,22 @@ Application::Application()
   DefineProperty(ids::kAddIns, VT_DISPATCH, Access::kRead, Variant::Object(addIns_.get()));
   SetActiveEnvironment(EnvironmentOf(nullptr));
 
-  DefineProperty(ids::kStatusBarText, VT_BSTR, Access::kReadWrite, Variant::String(L""));
-  DefineGetter(ids::kStatusBarTextAlias, [this](const Arguments&, Variant& result) {
-    result = Property(ids::kStatusBarText);
-    return S_OK;
-  });
-  Define(ids::kStatusBarTextAlias, DISPATCH_PROPERTYPUT, {Param{VT_BSTR}},
-         [this](const Arguments& arguments, Variant&) {
-           SetProperty(ids::kStatusBarText, arguments.At(0));
-           return S_OK;
-         });
+  DefineProperty(ids::kStatusBarText, VT_BSTR, Access::kRead, Variant::String(L""));
+  for (DISPID id : {ids::kStatusBarText, ids::kStatusBarTextAlias}) {
+    if (id != ids::kStatusBarText) {
+      DefineGetter(id, [this](const Arguments&, Variant& result) {
+        result = Property(ids::kStatusBarText);
+        return S_OK;
+      });
+    }
+    Define(id, DISPATCH_PROPERTYPUT, {Param{VT_BSTR}}, [this](const Arguments& arguments, Variant&) {
+      SetProperty(ids::kStatusBarText, arguments.At(0));
+      statusBarHistory_.push_back(arguments.Text(0));
+      return S_OK;
+    });
+  }
+  DefineProperty(ids::kFileManager, VT_DISPATCH, Access::kRead, Variant::Object(fileManager_.get()));
+  DefineFileTypeOptions();
 
   const std::pair<DISPID, HostEvents> applicationSources[] = {
       {ids::kApplicationEvents, HostEvents::kApplication}, {ids::kFileAccessEvents, HostEvents::kFileAccess},
@@ -126,6 +141,13 @@ Application::Application()
                                         Variant::Object(&Events(HostEvents::kUserInterface)));
   DefineProperty(ids::kCommandManager, VT_DISPATCH, Access::kRead, Variant::Object(commandManager_.get()));
   DefineProperty(ids::kUserInterfaceManager, VT_DISPATCH, Access::kRead, Variant::Object(userInterfaceManager_.get()));
+
+  commandManager_->DefineMethod(ids::kCreateInteraction, {}, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(interactions_.Create());
+    return S_OK;
+  });
+  ribbons_ = MakeRibbons([this](const Ribbon& ribbon) { return ribbonInterface_ && IsRibbonOfActiveKind(ribbon); });
+  userInterfaceManager_->DefineProperty(ids::kRibbons, VT_DISPATCH, Access::kRead, Variant::Object(ribbons_.get()));
 }
 
 Application::~Application() {

@@ -2,21 +2,31 @@
 // as a VT_I4), the version object, the open documents, the active document,
 // the status bar text, and the event sources that the add-in advises its
 // sinks on. The command manager and the user-interface manager exist as
-// objects that carry their event sources.
+// objects that carry their event sources; the command manager makes
+// interactions, the user-interface manager has the ribbons. The file manager
+// and the option objects of the four file types hang off the Application.
+// Designer actions that Corvael takes from its message queue are posted to
+// the main window and run when a message loop dispatches them.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/host/collection.h"
 #include "sim/host/dispatch_object.h"
 #include "sim/host/document.h"
 #include "sim/host/event_source.h"
+#include "sim/host/file_manager.h"
+#include "sim/host/interaction.h"
 #include "sim/host/ref.h"
+#include "sim/host/ribbons.h"
 
 namespace sim::host {
 
@@ -44,6 +54,9 @@ class ApplicationAddIn : public DispatchObject {
 
 class Application : public DispatchObject {
  public:
+  // A designer action waits in the main window's queue as this message.
+  static constexpr UINT kDesignerActionMessage = WM_APP + 0x1C0;
+
   Application();
 
   HWND MainWindow() const { return mainWindow_; }
@@ -74,6 +87,29 @@ class Application : public DispatchObject {
   ApplicationAddIn* FindAddIn(std::wstring_view displayName) const;
 
   std::wstring StatusBarText() const;
+  // Every text put into the status bar, oldest first.
+  const std::vector<std::wstring>& StatusBarHistory() const { return statusBarHistory_; }
+
+  FileManager& Files() { return *fileManager_; }
+  // The option object of a file type, with its one flag (false unless set).
+  DispatchObject& FileTypeOptions(DocumentType type);
+  void SetFileTypeOption(DocumentType type, bool value);
+
+  Collection& Ribbons() { return *ribbons_; }
+  // DOES NOT AddRef; null for a name that is no ribbon.
+  Ribbon* FindRibbon(std::wstring_view internalName) const;
+  // The ribbon interface (the default) or the classic one.
+  void SetRibbonInterface(bool ribbon) { ribbonInterface_ = ribbon; }
+
+  Interactions& MadeInteractions() { return interactions_; }
+
+  // Queues a designer action and posts its message to the main window; the
+  // action runs when a loop dispatches that message.
+  void PostDesignerAction(std::function<void()> action);
+  std::size_t PendingDesignerActions() const { return designerActions_.size(); }
+  // Runs the oldest queued action; the main window calls it for each
+  // action message it receives.
+  void RunDesignerAction();
 
   EventSource& Events(HostEvents which) { return *events_[static_cast<std::size_t>(which)]; }
   DispatchObject& CommandManager() { return *commandManager_; }
@@ -83,6 +119,9 @@ class Application : public DispatchObject {
   ~Application() override;
 
  private:
+  void DefineFileTypeOptions();
+  bool IsRibbonOfActiveKind(const Ribbon& ribbon) const;
+
   HWND mainWindow_ = nullptr;
   Ref<DispatchObject> version_;
   Ref<Collection> documents_;
@@ -93,6 +132,13 @@ class Application : public DispatchObject {
   std::array<Ref<EventSource>, kHostEventsCount> events_;
   Ref<DispatchObject> commandManager_;
   Ref<DispatchObject> userInterfaceManager_;
+  std::vector<std::wstring> statusBarHistory_;
+  Ref<FileManager> fileManager_;
+  std::array<Ref<DispatchObject>, 4> fileTypeOptions_;
+  Ref<Collection> ribbons_;
+  bool ribbonInterface_ = true;
+  Interactions interactions_;
+  std::deque<std::function<void()>> designerActions_;
 };
 
 }  // namespace sim::host

@@ -7,6 +7,7 @@
 #include "sim/host/host_ids.h"
 #include "sim/host/host_type_library.h"
 #include "zel/diag.h"
+#include "zel/result.h"
 
 namespace sim::host {
 namespace {
@@ -67,13 +68,22 @@ Document* Designer::NewDocument(DocumentType type) {
 
 HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {
   if (opened != nullptr) *opened = nullptr;
+  std::wstring_view file = path;
+  std::wstring_view levelOfDetail;
+  const std::size_t open = path.find(L'<');
+  if (open != std::wstring_view::npos && path.back() == L'>') {
+    file = path.substr(0, open);
+    levelOfDetail = path.substr(open + 1, path.size() - open - 2);
+  }
   DocumentType type{};
-  if (!TypeFromExtension(path, &type)) return E_INVALIDARG;
+  if (!TypeFromExtension(file, &type)) return E_INVALIDARG;
   Document* document = static_cast<Document*>(application_.Documents().Find(path));
   if (document != nullptr) {
     application_.SetActiveDocument(document);
   } else {
-    document = Adopt(Make<Document>(type, DisplayNameOf(path), std::wstring(path)));
+    Ref<Document> made = Make<Document>(type, DisplayNameOf(file), std::wstring(file));
+    made->SetLevelOfDetail(levelOfDetail);
+    document = Adopt(made);
   }
   if (opened != nullptr) *opened = document;
   return S_OK;
@@ -112,10 +122,20 @@ Document* Designer::Adopt(Ref<Document> document) {
 }
 
 Corvael::Corvael() : application_(Make<Application>()), site_(MakeSite(*application_)), designer_(*application_) {
+  // Documents.Open(path, visible): opened by the host on an add-in's behalf.
+  application_->Documents().DefineMethod(ids::kOpenDocument, {Param{VT_BSTR}, Param{VT_BOOL}},
+                                         [this](const Arguments& arguments, Variant& result) {
+                                           Document* opened = nullptr;
+                                           RETURN_IF_FAILED(designer_.OpenDocument(arguments.Text(0), &opened));
+                                           if (!arguments.Bool(1)) opened->SetVisible(false);
+                                           result = Variant::Object(opened);
+                                           return S_OK;
+                                         });
   // Corvael's setup registers its type library, from which add-ins read the
   // argument types of its events; every host registers it again, so that a
   // test's withdrawal cannot reach the next host.
-  if (FAILED(RegisterHostTypeLibrary())) zel::ReportDiagnostic(L"sim::host: the host's type library is not registered\n");
+  if (FAILED(RegisterHostTypeLibrary()))
+    zel::ReportDiagnostic(L"sim::host: the host's type library is not registered\n");
 }
 
 }  // namespace sim::host

@@ -25,14 +25,24 @@ class Designer {
   Document* NewDocument(DocumentType type);
   // Opens the file as a document of the kind its extension names (.qpt,
   // .qam, .qdw or .dwg, .qpn; E_INVALIDARG for any other) and activates it.
-  // A file that is open already is activated, not opened twice. The file
-  // itself is not read. `opened` (may be null) DOES NOT AddRef.
+  // A path may end in "<name>", a level of detail of the file. A document
+  // that is open already under the path is activated, not opened twice. The
+  // file itself is not read. `opened` (may be null) DOES NOT AddRef.
   HRESULT OpenDocument(std::wstring_view path, Document** opened);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active.
   HRESULT CloseDocument(Document* document);
   // Makes an open document the active one (E_INVALIDARG otherwise).
   HRESULT ActivateDocument(Document* document);
+
+  // Actions taken from the main window's message queue, so they happen only
+  // while a loop dispatches it. Each acts on the interaction that runs at
+  // that moment; without one it does nothing.
+  // Picks the objects (AddRef'd while picked): the selection events' picked
+  // collection becomes them and its select event fires with it.
+  void Pick(std::vector<IDispatch*> objects);
+  // Ends the interaction, as the Esc key does: its end event fires.
+  void EndInteraction();
 
  private:
   bool IsOpen(Document* document) const;

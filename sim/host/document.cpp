@@ -30,6 +30,7 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
   AttachAttributeSets(*this);
+  DefineReferences();
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

@@ -2,12 +2,17 @@
 // name are properties that the add-in may read and write; a document that
 // has never been saved has the full file name "". A closed document's object
 // stays alive in the host and answers every call with E_FAIL, because the
-// add-in may still hold it.
+// add-in may still hold it. A document references others (its components,
+// a drawing's model): directly, and through them at any depth.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "sim/host/collection.h"
 #include "sim/host/dispatch_object.h"
+#include "sim/host/ref.h"
 
 namespace sim::host {
 
@@ -29,9 +34,36 @@ class Document : public DispatchObject {
   bool IsClosed() const { return closed_; }
   void MarkClosed();
 
+  // The full file name followed by "<name>" of the level of detail that is
+  // open, or the full file name alone.
+  std::wstring FullDocumentName() const;
+  void SetLevelOfDetail(std::wstring_view name) { levelOfDetail_ = name; }
+  // False once the host opened the document without showing it.
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+
+  // Adds `child` (AddRef'd) to the directly referenced documents, last. The
+  // documents referenced at any depth list each document once, every
+  // document after the ones it references, so the newest direct reference
+  // comes last. References must not form a cycle.
+  void AddReference(Document* child);
+  Collection& References() { return *references_; }
+  Collection& AllReferences() { return *allReferences_; }
+
  private:
+  void DefineReferences();
+  void CollectAll(std::vector<Document*>& into) const;
+  void RebuildAllReferences();
+
   const DocumentType type_;
   bool closed_ = false;
+  std::wstring levelOfDetail_;
+  bool visible_ = true;
+  Ref<Collection> references_;
+  Ref<Collection> allReferences_;
+  // The documents that reference this one directly; not counted, the host
+  // keeps every document it made.
+  std::vector<Document*> referencedBy_;
 };
 
 }  // namespace sim::host

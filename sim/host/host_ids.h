@@ -32,6 +32,24 @@ inline constexpr DISPID kActiveEnvironment = 0x300013C;
 inline constexpr DISPID kUserInterfaceManager = 0x3000156;
 inline constexpr DISPID kAssemblyEvents = 0x300016C;
 inline constexpr DISPID kRepresentationEvents = 0x3000170;
+inline constexpr DISPID kFileManager = 0x300014E;
+// The option objects of the four file types, each with one flag.
+inline constexpr DISPID kPartOptions = 0x3000166;
+inline constexpr DISPID kAssemblyOptions = 0x3000154;
+inline constexpr DISPID kDrawingOptions = 0x3000175;
+inline constexpr DISPID kPresentationOptions = 0x3000190;
+inline constexpr DISPID kPartOptionFlag = 0x301210A;
+inline constexpr DISPID kAssemblyOptionFlag = 0x300D514;
+inline constexpr DISPID kDrawingOptionFlag = 0x301461A;
+inline constexpr DISPID kPresentationOptionFlag = 0x3019101;
+
+// FileManager.
+inline constexpr DISPID kMasterDocumentName = 0x300B60B;
+inline constexpr DISPID kLevelOfDetailNames = 0x300B60E;
+inline constexpr DISPID kLastActiveLevelOfDetail = 0x300B613;
+
+// Documents (the open documents collection).
+inline constexpr DISPID kOpenDocument = 0x3000302;
 
 // Environment.
 inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
@@ -47,11 +65,33 @@ inline constexpr DISPID kMinorVersion = 0x3003702;
 // CommandManager and UserInterfaceManager.
 inline constexpr DISPID kUserInputEvents = 0x3003306;
 inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
+inline constexpr DISPID kCreateInteraction = 0x300330B;
+inline constexpr DISPID kRibbons = 0x300DD11;
+
+// Ribbon and RibbonTab.
+inline constexpr DISPID kRibbonInUse = 0x3016A01;
+inline constexpr DISPID kRibbonInternalName = 0x3016A02;
+inline constexpr DISPID kRibbonTabs = 0x3016A03;
+inline constexpr DISPID kRibbonTabActive = 0x3016C04;
+
+// InteractionEvents and its SelectEvents.
+inline constexpr DISPID kInteractionSelectEvents = 0x3005402;
+inline constexpr DISPID kInteractionInUse = 0x3005405;
+inline constexpr DISPID kInteractionStart = 0x3005407;
+inline constexpr DISPID kInteractionStop = 0x3005408;
+inline constexpr DISPID kAddSelectionFilter = 0x3005501;
+inline constexpr DISPID kSelectedEntities = 0x3005505;
+// Their events.
+inline constexpr DISPID kOnSelect = 0x3005584;
+inline constexpr DISPID kOnTerminate = 0x3005482;
 
 // Document.
 inline constexpr DISPID kDisplayName = 0x3000201;
 inline constexpr DISPID kFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
+inline constexpr DISPID kFullDocumentName = 0x300024D;
+inline constexpr DISPID kReferencedDocuments = 0x3000250;
+inline constexpr DISPID kAllReferencedDocuments = 0x3000252;
 
 // Attribute sets: a member of every object that carries them (documents,
 // occurrences, component definitions), then the sets, a set, an attribute.
@@ -84,6 +124,8 @@ inline constexpr IID kUserInputEventsInterface = zel::GuidFromString("711F30CD-A
 inline constexpr IID kRepresentationEventsInterface = zel::GuidFromString("AFD8E323-2B44-4657-89F2-4C50233D287A");
 inline constexpr IID kUserInterfaceEventsInterface = zel::GuidFromString("9BC9A7EC-A0AD-433B-BB3C-9AC30C9030E4");
 inline constexpr IID kAssemblyEventsInterface = zel::GuidFromString("BABF5BBF-9878-11D4-8DE2-0010B541CAA8");
+inline constexpr IID kSelectEventsInterface = zel::GuidFromString("2E19A8EE-1E70-4AE4-8C1E-06DAE3BBABB2");
+inline constexpr IID kInteractionEventsInterface = zel::GuidFromString("F1C0EFF2-5035-4DDD-8086-060590676024");
 
 // The component category under which Corvael finds its add-ins.
 inline constexpr GUID kAddInCategory = zel::GuidFromString("39AD2B5C-7A29-11D6-8E0A-0010B541CAA8");

@@ -1,0 +1,79 @@
+// The Application's option objects, ribbons and designer-action queue.
+#include "sim/host/application.h"
+#include "sim/host/host_ids.h"
+#include "zel/diag.h"
+
+namespace sim::host {
+namespace {
+
+struct FileTypeOption {
+  DocumentType type;
+  DISPID object;
+  DISPID flag;
+};
+constexpr FileTypeOption kFileTypeOptions[] = {
+    {DocumentType::kPart, ids::kPartOptions, ids::kPartOptionFlag},
+    {DocumentType::kAssembly, ids::kAssemblyOptions, ids::kAssemblyOptionFlag},
+    {DocumentType::kDrawing, ids::kDrawingOptions, ids::kDrawingOptionFlag},
+    {DocumentType::kPresentation, ids::kPresentationOptions, ids::kPresentationOptionFlag},
+};
+
+std::size_t IndexOf(DocumentType type) {
+  return static_cast<std::size_t>(static_cast<LONG>(type) - static_cast<LONG>(DocumentType::kPart));
+}
+
+const wchar_t* RibbonOf(const Document* document) {
+  if (document == nullptr) return L"ZeroDoc";
+  switch (document->Type()) {
+    case DocumentType::kPart:
+      return L"Part";
+    case DocumentType::kAssembly:
+      return L"Assembly";
+    case DocumentType::kDrawing:
+      return L"Drawing";
+    case DocumentType::kPresentation:
+      return L"Presentation";
+  }
+  return L"ZeroDoc";
+}
+
+}  // namespace
+
+void Application::DefineFileTypeOptions() {
+  for (const FileTypeOption& option : kFileTypeOptions) {
+    Ref<DispatchObject>& object = fileTypeOptions_[IndexOf(option.type)];
+    object = Make<DispatchObject>();
+    object->DefineProperty(option.flag, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+    DefineProperty(option.object, VT_DISPATCH, Access::kRead, Variant::Object(object.get()));
+  }
+}
+
+DispatchObject& Application::FileTypeOptions(DocumentType type) { return *fileTypeOptions_.at(IndexOf(type)); }
+
+void Application::SetFileTypeOption(DocumentType type, bool value) {
+  FileTypeOptions(type).SetProperty(kFileTypeOptions[IndexOf(type)].flag, Variant::Bool(value));
+}
+
+Ribbon* Application::FindRibbon(std::wstring_view internalName) const {
+  return static_cast<Ribbon*>(ribbons_->Find(internalName));
+}
+
+bool Application::IsRibbonOfActiveKind(const Ribbon& ribbon) const {
+  return ribbon.InternalName() == RibbonOf(activeDocument_.get());
+}
+
+void Application::PostDesignerAction(std::function<void()> action) {
+  designerActions_.push_back(std::move(action));
+  if (!PostMessageW(mainWindow_, kDesignerActionMessage, 0, 0)) {
+    zel::ReportDiagnostic(L"sim::host: a designer action could not be posted to the main window\n");
+  }
+}
+
+void Application::RunDesignerAction() {
+  if (designerActions_.empty()) return;
+  std::function<void()> action = std::move(designerActions_.front());
+  designerActions_.pop_front();
+  action();
+}
+
+}  // namespace sim::host

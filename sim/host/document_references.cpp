@@ -1,0 +1,47 @@
+// A document's full document name and the documents it references.
+#include <algorithm>
+
+#include "sim/host/document.h"
+#include "sim/host/host_ids.h"
+
+namespace sim::host {
+
+void Document::DefineReferences() {
+  references_ = Make<Collection>();
+  allReferences_ = Make<Collection>();
+  DefineGetter(ids::kFullDocumentName, [this](const Arguments&, Variant& result) {
+    result = Variant::String(FullDocumentName());
+    return S_OK;
+  });
+  DefineProperty(ids::kReferencedDocuments, VT_DISPATCH, Access::kRead, Variant::Object(references_.get()));
+  DefineProperty(ids::kAllReferencedDocuments, VT_DISPATCH, Access::kRead, Variant::Object(allReferences_.get()));
+}
+
+std::wstring Document::FullDocumentName() const {
+  return levelOfDetail_.empty() ? FullFileName() : FullFileName() + L"<" + levelOfDetail_ + L">";
+}
+
+void Document::AddReference(Document* child) {
+  references_->Add(child);
+  child->referencedBy_.push_back(this);
+  RebuildAllReferences();
+}
+
+void Document::CollectAll(std::vector<Document*>& into) const {
+  for (std::size_t i = 0; i < references_->Count(); ++i) {
+    auto* child = static_cast<Document*>(references_->At(i));
+    child->CollectAll(into);
+    if (std::find(into.begin(), into.end(), child) == into.end()) into.push_back(child);
+  }
+}
+
+// The documents that reference this one see the change as well.
+void Document::RebuildAllReferences() {
+  std::vector<Document*> all;
+  CollectAll(all);
+  while (allReferences_->Count() != 0) allReferences_->Remove(allReferences_->At(0));
+  for (Document* document : all) allReferences_->Add(document);
+  for (Document* parent : referencedBy_) parent->RebuildAllReferences();
+}
+
+}  // namespace sim::host
