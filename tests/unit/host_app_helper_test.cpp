@@ -106,6 +106,13 @@ TEST_F(HostAppHelperTest, ProgressNeedsTheApplication) {
   EXPECT_EQ(StatusBar(), std::vector<std::wstring>{L""});
 }
 
+TEST_F(HostAppHelperTest, BringCorvaelToTopMakesTheMainWindowTheForegroundOne) {
+  EXPECT_TRUE(helper_.BringCorvaelToTop());
+  EXPECT_EQ(GetForegroundWindow(), host_.App().MainWindow());
+  // Without a main window there is nothing to bring forward.
+  EXPECT_FALSE(CHostAppHelper().BringCorvaelToTop());
+}
+
 // --- Documents and files ------------------------------------------------
 
 TEST_F(HostAppHelperTest, FileTypeFollowsTheDocumentType) {
