@@ -259,7 +259,56 @@ class CKestranaApplication {
   // client's StatusForNewVersion list.
   BOOL IsStatusForNewVersion(const CString& key);
 
+  // The PDM client's own dialogs, shown in place of the host's. Each dialog
+  // step runs on the call layer's worker thread while this thread pumps
+  // messages; the callers keep the host's windows disabled meanwhile.
+  //
+  // A new document or attachment: a start step, set steps that pre-fill the
+  // record (field entries as the caller built them, quotes included),
+  // and the confirm dialog, which names the new file. 0 when the protocol
+  // ran (whether a file was made is told by newFileName alone, "" when the
+  // designer cancelled) or when the PDM refused with its own message; else
+  // the first failing step's result, -1 without client or for a parent that
+  // is no key. The attachment settings are cleared on every way out, and the
+  // extension set for it serves this one request.
+  int RunNewDocumentDialog(const CString& docType, CString& newFileName, CStringList* fields, int withDialog,
+                           const CString& fileType, int attachment, const CString& parentKey);
+  int NewDocument(const CString& docType, CString& newFileName, CStringList* fields, int withDialog,
+                  const CString& fileType);
+  int NewAttachment(const CString& docType, CString& newFileName, CStringList* fields, int withDialog,
+                    const CString& fileType, const CString& parentKey);
+  void SetNewFileExtension(const CString& extension);
+  // A copy, or with newVersion 1 a new version, of the document: the start
+  // step's failure, else 0 with newFileName ("" when cancelled); 0 and
+  // nothing sent for a text that is no key.
+  int CopyDocument(const CString& key, int newVersion, CString& newFileName, int withDialog);
+  // The selection dialogs; mode 1 the parent's attachments, 2 related
+  // drawings, 3 all documents, any other the documents. The title goes
+  // between apostrophes, the document types follow bare. 0 with selected
+  // ("" when cancelled), else the failing first step's result; -1 (nothing
+  // sent) for a title or types that cannot enter the request or a parent
+  // that is no key.
+  int RunSelectDocumentDialog(const CString& title, const CString& docTypes, CString& selected, int mode,
+                              const CString& parentKey);
+  int SelectDocument(const CString& title, const CString& docTypes, CString& selected);
+  int SelectAttachmentDocument(const CString& title, const CString& docTypes, CString& selected,
+                               const CString& parentKey);
+  int SelectRelatedDrawing(const CString& title, const CString& docTypes, CString& selected);
+  int SelectDocumentFromAll(const CString& title, const CString& docTypes, CString& selected);
+  // The PDM's change dialog for the document; always 1.
+  int OpenChangeDialog(const CString& key);
+  // The chosen item, "" when cancelled; always 0.
+  int SelectItem(const CString& argument, CString& result);
+  // Whether the designer stopped at the list of missing items: TRUE for
+  // every answer but "0", so also without client.
+  BOOL OpenMissingItemDialog();
+
  private:
+  // The confirm dialog of a new document or copy, inside a component
+  // transfer with the PDM's save-all button offered.
+  CString ConfirmNewDocument(const wchar_t* procedure, bool offerSaveAll);
+  int RunNewDocumentSteps(bool attachment, const CString& docType, CString& newFileName, CStringList* fields,
+                          int withDialog, const CString& fileType);
   // One expression request; "" when the quoting refuses an argument.
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);
   CString AskValue(const wchar_t* templ, const CString& key, const CString& expression);

@@ -141,4 +141,31 @@ CString FieldEntry(const CString& name, const CString& value) {
   return entry;
 }
 
+CString ReadyFieldEntry(const CString& entry) {
+  const int length = entry.GetLength();
+  const bool doubleQuoted = length >= 2 && entry[0] == kDoubleQuote && entry[length - 1] == kDoubleQuote;
+  const bool apostrophed = length >= 2 && entry[0] == kApostrophe && entry[length - 1] == kApostrophe;
+  CString text = doubleQuoted || apostrophed ? entry.Mid(1, length - 2) : entry;
+  if (doubleQuoted && !HoldsDoubleQuote(text)) return entry;
+  if (apostrophed) {
+    bool paired = true;
+    for (int i = 0; i < text.GetLength() && paired; ++i) {
+      if (text[i] != kApostrophe) continue;
+      paired = i + 1 < text.GetLength() && text[i + 1] == kApostrophe;
+      ++i;
+    }
+    if (paired) return entry;
+    text.Replace(L"''", L"'");
+  }
+  if (!doubleQuoted && !apostrophed && text.FindOneOf(L"\"'") < 0) return entry;
+  CString fresh;
+  if (HoldsDoubleQuote(text)) {
+    text.Replace(L"'", L"''");
+    fresh.Format(L"'%s'", static_cast<const wchar_t*>(text));
+  } else {
+    fresh.Format(L"\"%s\"", static_cast<const wchar_t*>(text));
+  }
+  return fresh;
+}
+
 }  // namespace pdmquote

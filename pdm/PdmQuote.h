@@ -61,4 +61,13 @@ inline bool Fill(CString& request, const wchar_t* templ, std::initializer_list<A
 // quote takes the apostrophe form, with its own apostrophes doubled.
 CString FieldEntry(const CString& name, const CString& value);
 
+// A field entry that a caller built ready-made, as one set step of the PDM's
+// new-document dialog receives it. An entry that its quotes hold together
+// ("NAME=value" with no double quote inside, 'NAME=value' with its inner
+// apostrophes doubled, or a bare entry without any quote) goes as it is, so
+// that macros such as $$(DATPATH) reach the PDM unchanged; any other entry
+// has a stray quote in its value, and its text is quoted afresh the way
+// FieldEntry quotes, so that the value stays one value.
+CString ReadyFieldEntry(const CString& entry);
+
 }  // namespace pdmquote

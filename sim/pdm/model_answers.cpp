@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/pdm/dialog_answers.h"
 #include "sim/pdm/expression_evaluator.h"
 #include "sim/pdm/record_procedures.h"
 
@@ -149,6 +150,7 @@ ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
 }  // namespace
 
 ModelAnswer AnswerFromModel(PdmModel& model, const Request& request) {
+  if (std::optional<ModelAnswer> dialog = AnswerDialogRequest(model, request)) return std::move(*dialog);
   switch (request.kind) {
     case RequestKind::kPrep: {
       Evaluation evaluation = ExpressionEvaluator(model).Evaluate(request.text);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/pdm/dialog_desk.h"
 #include "sim/pdm/record_book.h"
 #include "sim/pdm/text_compare.h"
 
@@ -92,6 +93,10 @@ class PdmModel {
   RecordBook& Book() { return book_; }
   const RecordBook& Book() const { return book_; }
 
+  // The client's own dialogs: scripted answers, open protocols, what was shown.
+  DialogDesk& Dialogs() { return dialogs_; }
+  const DialogDesk& Dialogs() const { return dialogs_; }
+
  private:
   std::vector<Record> documents_;
   std::vector<Record> parts_;
@@ -105,6 +110,7 @@ class PdmModel {
   NameMap symbols_;
   NameMap fieldTypes_;
   RecordBook book_;
+  DialogDesk dialogs_;
 };
 
 }  // namespace sim::pdm
