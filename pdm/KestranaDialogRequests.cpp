@@ -3,7 +3,6 @@
 // selection dialogs and the three smaller dialogs.
 #include "core/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
-#include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
 using pdmquote::Key;
