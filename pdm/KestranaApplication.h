@@ -302,8 +302,6 @@ class CKestranaApplication {
   // Whether the designer stopped at the list of missing items: TRUE for
   // every answer but "0", so also without client.
   BOOL OpenMissingItemDialog();
-  // Tests of the dialogs inside and outside a component transfer.
-  void SetTransferComponentsForTesting(bool inside) { m_bTransferComponents = inside ? 1 : 0; }
 
  private:
   // The confirm dialog of a new document or copy, inside a component

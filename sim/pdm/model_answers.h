@@ -25,6 +25,8 @@
 //   m_ReportObsoleteDocuments), ___DbUtils, ___Shell, ApplCall,
 //   m_ReportObsoleteDocuments           client utilities; 0
 //   the structure, BOM, attachment and markup records (record_procedures.h)
+//   the steps and dialogs of the new-document, copy and selection
+//   protocols (dialog_answers.h)
 // A malformed argument answers -1; an unknown command answers -1 and an
 // unknown text key answers the key itself, both reported as unknown.
 #pragma once

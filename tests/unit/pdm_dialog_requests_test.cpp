@@ -321,7 +321,7 @@ TEST_F(DialogRequestsTest, SetStepsAndConfirmFollowTheTypesTheEntriesAndTheSaveA
       model.SetSymbol(L"CrvSaveAllButton", L"");
       model.Dialogs().ScriptAnswer(c.confirm, kPlate);
     });
-    app_.SetTransferComponentsForTesting(c.inTransfer);
+    if (c.inTransfer) app_.BeginTransferComponents();
     CStringList list;
     if (c.entries) {
       for (const wchar_t* entry : *c.entries) list.AddTail(entry);
@@ -330,6 +330,7 @@ TEST_F(DialogRequestsTest, SetStepsAndConfirmFollowTheTypesTheEntriesAndTheSaveA
     const Lines sent = Sent([&] {
       EXPECT_EQ(app_.NewDocument(c.docType, file, c.entries ? &list : nullptr, c.withDialog, c.fileType), 0);
     });
+    if (c.inTransfer) app_.EndTransferComponents();
     EXPECT_STREQ(file, kPlate);
     const PdmModel model = Model();
     ASSERT_FALSE(model.Dialogs().Protocols().empty());
@@ -343,7 +344,6 @@ TEST_F(DialogRequestsTest, SetStepsAndConfirmFollowTheTypesTheEntriesAndTheSaveA
     // Offered for the one dialog only.
     EXPECT_EQ(Symbol(L"CrvSaveAllButton"), c.saveAllButtonWhenShown == std::wstring(L"TRUE") ? L"FALSE" : L"(unset)");
   }
-  app_.SetTransferComponentsForTesting(false);
 }
 
 TEST_F(DialogRequestsTest, ACancelledConfirmMakesNoFileAndUpdatesNoRecord) {
@@ -575,13 +575,14 @@ TEST_F(DialogRequestsTest, CopyAndNewVersionRunTheirProtocolUnderThePseudoModalF
     Answer(c.withDialog == 1 ? L"ConfirmNewModal" : L"SaveNewModalNoDialog", copy.c_str());
     // The PDM's save-all state does not count for a copy.
     SetSymbol(L"CrvSaveAll", L"1");
-    app_.SetTransferComponentsForTesting(c.inTransfer);
+    if (c.inTransfer) app_.BeginTransferComponents();
     CString file;
     Lines expected{Step(c.start, L"1001"), Env(L"CRV_PSEUDO_MODAL=1"),
                    Step(L"SetNewModal", L"Symbol:UpdatePropsInApp=TRUE"), Env(L"NewModalFileName=")};
     expected.insert(expected.end(), c.confirm.begin(), c.confirm.end());
     expected.push_back(Env(L"CRV_PSEUDO_MODAL=0"));
     EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.CopyDocument(L"1001", c.newVersion, file, c.withDialog), 0); }), expected);
+    if (c.inTransfer) app_.EndTransferComponents();
     EXPECT_EQ(std::wstring(file), copy);
     const std::wstring created = Model().Dialogs().Protocols().back().createdKey;
     EXPECT_EQ(Field(created.c_str(), c.marker), L"1001");
@@ -589,7 +590,6 @@ TEST_F(DialogRequestsTest, CopyAndNewVersionRunTheirProtocolUnderThePseudoModalF
     EXPECT_EQ(SymbolWhenShown(LastShown(), L"CRV_PSEUDO_MODAL"), L"1");
     EXPECT_EQ(Symbol(L"CRV_PSEUDO_MODAL"), L"0");
   }
-  app_.SetTransferComponentsForTesting(false);
 }
 
 TEST_F(DialogRequestsTest, ACancelledCopyMakesNoFileAndResetsTheFlag) {
