@@ -180,10 +180,15 @@ TEST_F(DialogRequestsTest, TheConfirmDialogRunsOnTheWorkerThread) {
   CString file;
   client_.Core().ClearTranscript();
   EXPECT_EQ(app_.NewDocument(L"DTY:QPT", file, nullptr, 1, L""), 0);
-  const sim::pdm::TranscriptVerifier transcript(client_.Core().Transcript());
-  EXPECT_FALSE(
-      transcript.CameFrom(RequestMatcher::Containing(RequestKind::kPrep, L"calldbpproc"), GetCurrentThreadId()));
-  EXPECT_TRUE(transcript.CameFrom(RequestMatcher::Exactly(RequestKind::kPrep, L"$CrvSaveAll"), GetCurrentThreadId()));
+  const std::vector<sim::pdm::TranscriptEntry> entries = client_.Core().Transcript();
+  const auto dialog = std::find_if(entries.begin(), entries.end(), [](const sim::pdm::TranscriptEntry& entry) {
+    return entry.request.text.find(L"calldbpproc") != std::wstring::npos;
+  });
+  ASSERT_NE(dialog, entries.end());
+  EXPECT_NE(dialog->callerThreadId, 0u);
+  EXPECT_NE(dialog->callerThreadId, GetCurrentThreadId());
+  EXPECT_TRUE(sim::pdm::TranscriptVerifier(entries).CameFrom(
+      RequestMatcher::Exactly(RequestKind::kPrep, L"$CrvSaveAll"), GetCurrentThreadId()));
 }
 
 // What the set steps and the confirm are for each kind of caller.

@@ -186,4 +186,32 @@ TEST_F(PdmQuoteTest, FieldEntryTakesTheApostropheFormForAValueWithADoubleQuote) 
   EXPECT_TRUE(log_.Read().empty());
 }
 
+// Entries that callers build ready-made: what FieldEntry makes goes as it
+// is, whatever the value; an entry whose quotes a stray quote broke is
+// quoted afresh, so that its value stays one value.
+TEST_F(PdmQuoteTest, ReadyFieldEntryKeepsWellQuotedEntriesAndRequotesBrokenOnes) {
+  for (const wchar_t* value : {L"Bolt M8", L"O'Brien's bolt", L"Bolt 1/2\"", L"O'Brien's 1/2\" bolt", L"",
+                               L"$$$$(DATPATH)\\50%_A", L"x=#(=crdynamic(W))"}) {
+    const CString entry = pdmquote::FieldEntry(L"SHORT_DESC", value);
+    EXPECT_STREQ(pdmquote::ReadyFieldEntry(entry), entry) << value;
+  }
+  struct ReadyCase {
+    const wchar_t* entry;
+    const wchar_t* sent;
+  };
+  const ReadyCase cases[] = {
+      {L"SHORT_DESC=", L"SHORT_DESC="},
+      {L"\"Title of the part\"", L"\"Title of the part\""},
+      {L"'Title'", L"'Title'"},
+      {L"\"SHORT_DESC=Pipe 3/4\" long\"", L"'SHORT_DESC=Pipe 3/4\" long'"},
+      {L"\"SHORT_DESC=O'Brien 3/4\" long\"", L"'SHORT_DESC=O''Brien 3/4\" long'"},
+      {L"'SHORT_DESC=O'Brien'", L"\"SHORT_DESC=O'Brien\""},
+      {L"SHORT_DESC=O'Brien", L"\"SHORT_DESC=O'Brien\""},
+      {L"SHORT_DESC=3/4\"", L"'SHORT_DESC=3/4\"'"},
+      {L"\"", L"'\"'"},
+  };
+  for (const ReadyCase& c : cases) EXPECT_STREQ(pdmquote::ReadyFieldEntry(c.entry), c.sent) << c.entry;
+  EXPECT_TRUE(log_.Read().empty());
+}
+
 }  // namespace
