@@ -623,27 +623,53 @@ TEST_F(DialogRequestsTest, ACopyThatCannotStartSetsNoFlag) {
   }
 }
 
-TEST_F(DialogRequestsTest, AnExceptionInTheCopyIsLoggedAndTheFlagIsStillReset) {
-  pdmtest::FakeCallback pdm;
-  bool thrown = false;
-  pdm.during = [&] {
-    if (!thrown && pdm.requests.back().rfind(L"Call SetNewModal", 0) == 0) {
-      thrown = true;
-      throw std::bad_alloc();
-    }
+TEST_F(DialogRequestsTest, AnExceptionInTheCopyIsLoggedAndTheFlagsAreStillReset) {
+  struct Case {
+    const char* name;
+    const wchar_t* throwingRequest;
+    bool inTransfer;
+    Lines requests;
   };
-  app_.ReleaseCallback();
-  ASSERT_EQ(app_.SetCallback(static_cast<IQRTCallback*>(&pdm)), S_OK);
-  CString file = L"stale";
-  EXPECT_EQ(app_.CopyDocument(L"1001", 0, file, 1), 0);
-  app_.ReleaseCallback();
-  EXPECT_STREQ(file, L"");
-  EXPECT_EQ(pdm.requests,
-            (Lines{L"Call StartCopyModal|1001|", L"Call ___Environment|CRV_PSEUDO_MODAL=1|",
-                   L"Call SetNewModal|Symbol:UpdatePropsInApp=TRUE|", L"Call ___Environment|CRV_PSEUDO_MODAL=0|"}));
-  const Lines logged = log_.Read();
-  EXPECT_NE(std::find(logged.begin(), logged.end(), L"ERROR: CKestranaApplication::CopyDocument() failed"),
-            logged.end());
+  const Case cases[] = {
+      {"in a set step",
+       L"Call SetNewModal",
+       false,
+       {L"Call StartCopyModal|1001|", L"Call ___Environment|CRV_PSEUDO_MODAL=1|",
+        L"Call SetNewModal|Symbol:UpdatePropsInApp=TRUE|", L"Call ___Environment|CRV_PSEUDO_MODAL=0|"}},
+      // The dialog's connection probe runs on this thread: the save-all
+      // button must not stay offered.
+      {"while the dialog opens",
+       L"Prep #ZELKEY",
+       true,
+       {L"Call StartCopyModal|1001|", L"Call ___Environment|CRV_PSEUDO_MODAL=1|",
+        L"Call SetNewModal|Symbol:UpdatePropsInApp=TRUE|", L"Call ___Environment|NewModalFileName=|",
+        L"Call ___Environment|CrvSaveAllButton=TRUE|", L"Prep #ZELKEY", L"Call ___Environment|CrvSaveAllButton=FALSE|",
+        L"Call ___Environment|CRV_PSEUDO_MODAL=0|"}},
+  };
+  std::ptrdiff_t logged = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdmtest::FakeCallback pdm;
+    bool thrown = false;
+    pdm.during = [&] {
+      if (!thrown && pdm.requests.back().rfind(c.throwingRequest, 0) == 0) {
+        thrown = true;
+        throw std::bad_alloc();
+      }
+    };
+    app_.ReleaseCallback();
+    ASSERT_EQ(app_.SetCallback(static_cast<IQRTCallback*>(&pdm)), S_OK);
+    if (c.inTransfer) app_.BeginTransferComponents();
+    pdm.requests.clear();
+    CString file = L"stale";
+    EXPECT_EQ(app_.CopyDocument(L"1001", 0, file, 1), 0);
+    EXPECT_STREQ(file, L"");
+    EXPECT_EQ(pdm.requests, c.requests);
+    if (c.inTransfer) app_.EndTransferComponents();
+    app_.ReleaseCallback();
+    const Lines lines = log_.Read();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"ERROR: CKestranaApplication::CopyDocument() failed"), ++logged);
+  }
 }
 
 // --- Selection ----------------------------------------------------------------
