@@ -54,8 +54,8 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
   if (!pdmquote::Fill(parentAssignment, kParentAssignment, {Key(parentKey)})) return -1;
   IGNORE_RESULT(m_CallbackHandler.Call(kEnvironment, parentAssignment, CString()));
   SetSymbol(L"folderAttachment", CString());
-  // The PDM reads the extension up to a blank; one holding a blank is not
-  // sent at all.
+  // A list of extensions (one holding a blank) names no one extension and
+  // is not sent.
   if (extension.Find(L' ') < 0) SetSymbol(L"fileExt", extension);
   SetSymbol(L"ActivatedBy", L"NEWATTACHMENT");
   SetSymbol(L"folderAttachment",
