@@ -7,9 +7,10 @@
 //
 // The row calls theKestranaApp.Name with the arguments in parentheses, in
 // which `a[0]`, `a[1]`, ... are the step's arguments as CString and
-// `Number(a[i])` is one read as a whole number. Printing: Text (a quoted
-// text), Number, Flag (TRUE or FALSE), Char (a quoted character) or Nothing
-// (the method answers nothing).
+// `Number(a[i])` is one read as a whole number; `out` is a text that the
+// method fills. Printing: Text (a quoted text), Number, NumberAndOut (the
+// number and the out text), Flag (TRUE or FALSE), Char (a quoted
+// character) or Nothing (the method answers nothing).
 // No include guard: each includer defines the macro, includes the table and
 // undefines the macro.
 
@@ -87,3 +88,20 @@ ZELD_GATEWAY_METHOD(AddAttachmentFile, 5, Number, "<key> <path> <start key> <fir
                     (a[0], a[1], a[2], Number(a[3]), Number(a[4])))
 ZELD_GATEWAY_METHOD(BeginTransferComponents, 0, Nothing, "", ())
 ZELD_GATEWAY_METHOD(EndTransferComponents, 0, Nothing, "", ())
+
+// The PDM client's dialogs, with the designer's answer scripted in the
+// fixture; new documents and attachments get no field entries here.
+ZELD_GATEWAY_METHOD(NewDocument, 3, NumberAndOut, "<document type> <with dialog 0|1> <file type>",
+                    (a[0], out, nullptr, Number(a[1]), a[2]))
+ZELD_GATEWAY_METHOD(NewAttachment, 4, NumberAndOut, "<document type> <with dialog 0|1> <file type> <parent key>",
+                    (a[0], out, nullptr, Number(a[1]), a[2], a[3]))
+ZELD_GATEWAY_METHOD(CopyDocument, 3, NumberAndOut, "<key> <new version 0|1> <with dialog 0|1>",
+                    (a[0], Number(a[1]), out, Number(a[2])))
+ZELD_GATEWAY_METHOD(SelectDocument, 2, NumberAndOut, "<title> <document types>", (a[0], a[1], out))
+ZELD_GATEWAY_METHOD(SelectAttachmentDocument, 3, NumberAndOut, "<title> <document types> <parent key>",
+                    (a[0], a[1], out, a[2]))
+ZELD_GATEWAY_METHOD(SelectRelatedDrawing, 2, NumberAndOut, "<title> <document types>", (a[0], a[1], out))
+ZELD_GATEWAY_METHOD(SelectDocumentFromAll, 2, NumberAndOut, "<title> <document types>", (a[0], a[1], out))
+ZELD_GATEWAY_METHOD(OpenChangeDialog, 1, Number, "<key>", (a[0]))
+ZELD_GATEWAY_METHOD(SelectItem, 1, NumberAndOut, "<argument>", (a[0], out))
+ZELD_GATEWAY_METHOD(OpenMissingItemDialog, 0, Flag, "", ())

@@ -35,24 +35,30 @@ int Number(const CString& text) {
 }
 
 // How a method's result prints: each takes the call and answers the text.
+// `out` is the text that a method with an out argument filled.
 template <class Call>
-std::wstring PrintText(Call call) {
+std::wstring PrintText(Call call, const CString&) {
   return L"\"" + std::wstring(call().GetString()) + L"\"";
 }
 template <class Call>
-std::wstring PrintNumber(Call call) {
+std::wstring PrintNumber(Call call, const CString&) {
   return std::to_wstring(call());
 }
 template <class Call>
-std::wstring PrintFlag(Call call) {
+std::wstring PrintNumberAndOut(Call call, const CString& out) {
+  const std::wstring number = std::to_wstring(call());
+  return number + L", out \"" + out.GetString() + L"\"";
+}
+template <class Call>
+std::wstring PrintFlag(Call call, const CString&) {
   return call() ? L"TRUE" : L"FALSE";
 }
 template <class Call>
-std::wstring PrintChar(Call call) {
+std::wstring PrintChar(Call call, const CString&) {
   return L"'" + std::wstring(1, call()) + L"'";
 }
 template <class Call>
-std::wstring PrintNothing(Call call) {
+std::wstring PrintNothing(Call call, const CString&) {
   call();
   return L"done";
 }
@@ -64,9 +70,10 @@ struct GatewayMethod {
 
 const std::vector<GatewayMethod>& Methods() {
   static const std::vector<GatewayMethod> methods = {
-#define ZELD_GATEWAY_METHOD(name, count, printing, usage, arguments)        \
-  {#name, []([[maybe_unused]] const Arguments& a) {                         \
-     return Print##printing([&] { return theKestranaApp.name arguments; }); \
+#define ZELD_GATEWAY_METHOD(name, count, printing, usage, arguments)             \
+  {#name, []([[maybe_unused]] const Arguments& a) {                              \
+     [[maybe_unused]] CString out;                                               \
+     return Print##printing([&] { return theKestranaApp.name arguments; }, out); \
    }},
 #include "runner/GatewayMethods.h"
 #undef ZELD_GATEWAY_METHOD

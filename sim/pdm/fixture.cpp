@@ -35,7 +35,8 @@ class Section {
     kClient,
     kAttributes,
     kDocumentType,
-    kExtensions
+    kExtensions,
+    kDialogs
   };
 
   // "[document 1001]" and the like; false for a head it does not know.
@@ -64,6 +65,7 @@ class Section {
               : EqualsIgnoringCase(head, L"client")      ? Kind::kClient
               : EqualsIgnoringCase(head, L"attributes")  ? Kind::kAttributes
               : EqualsIgnoringCase(head, L"extensions")  ? Kind::kExtensions
+              : EqualsIgnoringCase(head, L"dialogs")     ? Kind::kDialogs
                                                          : Kind::kNone;
     } else if (EqualsIgnoringCase(head, L"field types")) {
       kind_ = Kind::kFieldTypes;
@@ -108,6 +110,9 @@ class Section {
         return std::nullopt;
       case Kind::kDocumentType:
         model.SetDocumentTypeSetting(name_, name, value);
+        return std::nullopt;
+      case Kind::kDialogs:
+        model.Dialogs().ScriptAnswer(name, value);
         return std::nullopt;
       case Kind::kClient:
         if (!EqualsIgnoringCase(name, L"current document"))

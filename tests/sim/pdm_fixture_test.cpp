@@ -37,6 +37,9 @@ Empty =
 LogLevel = 15
 [field types]
 FILE_LINKNAME = W
+[dialogs]
+ConfirmNewModal = C:\Work\Plate.crvprt
+ConfirmNewModal = !
 )",
                               model, &error))
       << error;
@@ -61,6 +64,10 @@ FILE_LINKNAME = W
   EXPECT_FALSE(model.Symbol(L"Empty"));
   EXPECT_EQ(L"15", model.ApplicationValue(L"LogLevel"));
   EXPECT_EQ(L"W", model.FieldType(L"file_linkname"));
+  // The designer's answers, in the order of their lines.
+  EXPECT_EQ(L"C:\\Work\\Plate.crvprt", model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
+  EXPECT_EQ(L"!", model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
+  EXPECT_EQ(std::nullopt, model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
 }
 
 struct RefusalCase {
