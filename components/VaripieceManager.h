@@ -1,7 +1,8 @@
 // The manager of Varipiece families: part factories with a family table and
 // their members, identified, registered in the PDM and kept up to date. So
-// far it offers only the insert mode that the Kestrana client sets before
-// it lets the designer place a family member.
+// far it offers the insert mode that the Kestrana client sets before it lets
+// the designer place a family member, and the questions that key resolution
+// asks (answered "not a family document" until families are recognised).
 #pragma once
 
 #include <afxstr.h>
@@ -16,6 +17,12 @@ class CVaripieceManager {
   // Makes the next host place dialog take the Varipiece route; E_FAIL when
   // that cannot be arranged (the mode is kept all the same).
   HRESULT SetInsertMode(const CString& mode);
+
+  // 1 when the document is a factory or a member, with its kind (1 factory,
+  // 2 standard member, 3 custom member); else 0.
+  int Classify(IDispatch* document, int& kind);
+  // The key of a standard member, from its member-folder link name; "" when none.
+  CString GetDocumentKey(CString& key, IDispatch* document);
 };
 
 extern CVaripieceManager theVaripieceManager;

@@ -199,8 +199,6 @@ void CAddInCore::GetDWFLibraryPath(CString& path) const {
 
 void CAddInCore::SwitchToPDM(int, int) { ZELD_PENDING_VOID("CAddInCore::SwitchToPDM"); }
 
-CString CAddInCore::GetKeyForDocument(IDispatch*) { return ZELD_PENDING("CAddInCore::GetKeyForDocument", CString()); }
-
 HRESULT CAddInCore::SetDocumentNonEditMode(IDispatch*, int) {
   return ZELD_PENDING("CAddInCore::SetDocumentNonEditMode", E_NOTIMPL);
 }

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "core/HostAppHelper.h"
+
 class CZELDAddInServer;
 
 class CAddInCore {
@@ -64,8 +66,21 @@ class CAddInCore {
 
   // Document services.
   // The document's PDM key (ZELKEY), or "" when it has none; a null
-  // document stands for the active one.
+  // document stands for the active one. A key found is kept in the
+  // document's record and ends every later resolution; a document without
+  // key is asked of the PDM again next time.
   CString GetKeyForDocument(IDispatch* document);
+  // The keys of many documents with one PDM query by file name; a document
+  // left without key is resolved on its next single request.
+  void GetKeysForDocuments(const ReferencedDocumentMap& documents);
+  // Keeps the key (also an empty one) in the document's record; nothing for
+  // a null document.
+  void SetKeyForDocument(IDispatch* document, const CString& key);
+  // The values of the expressions for every document with a key, with one
+  // PDM query, kept in the records under the expression's text.
+  void QueryDocumentsByKey(const ReferencedDocumentMap& documents, const std::vector<CString>& expressions);
+  // The key of a file that need not be open; nothing is kept.
+  CString GetKeyForPath(const CString& path);
   // Holds the document in the PDM client's non-edit mode (on 1) or lets it
   // go (on 0). E_FAIL for a null document.
   HRESULT SetDocumentNonEditMode(IDispatch* document, int on);

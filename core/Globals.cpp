@@ -5,6 +5,9 @@
 #include "components/VaripieceManager.h"
 #include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
+#include "components/SpecialComponentManagers.h"
+#include "components/StdPartManager.h"
+#include "components/VarigroupManager.h"
 #include "core/AttributeHelper.h"
 #include "core/ClassTable.h"
 #include "core/HostAppHelper.h"
@@ -61,8 +64,20 @@ ZELD_STARTUP_MARK("CSettings::m_Destroyer");
 CAttributeHelper theAttributeHelper;
 ZELD_STARTUP_MARK("theAttributeHelper");
 
+CCABComponentManager theCABComponentManager;
+ZELD_STARTUP_MARK("theCABComponentManager");
+
 CKestranaApplication theKestranaApp;
 ZELD_STARTUP_MARK("theKestranaApp");
+
+CFRMComponentManager theFRMComponentManager;
+ZELD_STARTUP_MARK("theFRMComponentManager");
+
+CFUNComponentManager theFUNComponentManager;
+ZELD_STARTUP_MARK("theFUNComponentManager");
+
+CVarigroupManager theVarigroupManager;
+ZELD_STARTUP_MARK("theVarigroupManager");
 
 CHostAppHelper theHostAppHelper;
 ZELD_STARTUP_MARK("theHostAppHelper");
@@ -72,6 +87,12 @@ ZELD_STARTUP_MARK("theVaripieceManager");
 
 Destroyer<CMsgHandler> CMsgHandler::m_Destroyer;
 ZELD_STARTUP_MARK("CMsgHandler::m_Destroyer");
+
+CPIPComponentManager thePIPComponentManager;
+ZELD_STARTUP_MARK("thePIPComponentManager");
+
+CStdPartManager theStdPartManager;
+ZELD_STARTUP_MARK("theStdPartManager");
 
 // They hold nothing: building and destroying them touches nothing else.
 CComObjectGlobal<CZELDKestrana> theKestranaObject;

@@ -1,5 +1,6 @@
 #include "lifecycle/ZELDApplicationEvents.h"
 
+#include "components/DocumentInfoMap.h"
 #include "core/AddInCore.h"
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
@@ -8,6 +9,8 @@
 #include "zel/pending.h"
 
 namespace {
+
+constexpr LONG kReleaseBefore = 4097;
 
 // The answer of an event that the add-in does not serve.
 HRESULT NotServed(const LONG* handlingCode) { return handlingCode != nullptr ? E_NOTIMPL : E_POINTER; }
@@ -58,8 +61,14 @@ HRESULT CZELDApplicationEvents::OnDocumentChange(IDispatch*, LONG, LONG, IDispat
   return ZELD_PENDING("CZELDApplicationEvents::OnDocumentChange", E_NOTIMPL);
 }
 
-HRESULT CZELDApplicationEvents::OnReleaseDocument(IDispatch*, IDispatch*, LONG, LONG*) {
-  return ZELD_PENDING("CZELDApplicationEvents::OnReleaseDocument", E_NOTIMPL);
+HRESULT CZELDApplicationEvents::OnReleaseDocument(IDispatch* document, IDispatch*, LONG timing, LONG*) {
+  // The document's cached key and kinds go with its record; a later lookup
+  // of the same pointer starts afresh. A document without record gets none.
+  if (timing == kReleaseBefore) {
+    const auto found = theDocumentInfoMap.find(document);
+    if (found != theDocumentInfoMap.end()) theDocumentInfoMap.erase(found);
+  }
+  return S_OK;
 }
 
 HRESULT CZELDApplicationEvents::OnPrepareDeferredUpdate(IDispatch*, LONG, IDispatch*, LONG*) {

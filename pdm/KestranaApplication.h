@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include "pdm/PdmQuote.h"
@@ -302,6 +303,27 @@ class CKestranaApplication {
   // Whether the designer stopped at the list of missing items: TRUE for
   // every answer but "0", so also without client.
   BOOL OpenMissingItemDialog();
+
+  // Several values of one or many documents in two requests: a procedure
+  // collects one group " <key|value|...>" per document in a PDM symbol and
+  // one expression reads the symbol. A group whose number of values is not
+  // the number of expressions is dropped with a log line (a value holding
+  // "|" or ">" would shift the rest under the wrong names); an empty last
+  // value counts. A query started while another one that fills the same
+  // symbol still waits for the PDM (a re-entering call) answers nothing and
+  // logs it.
+  using ValuesByKey = std::map<CString, std::vector<CString>>;
+  // Appends the document's values in expression order and replaces key with
+  // the key the PDM names; the number of values afterwards. 0 without any
+  // request for an empty or refused key or no expressions.
+  int GetValuesForDocument(std::vector<CString>& values, CString& key, const std::vector<CString>& expressions);
+  // Appends to values[k] the values of each document whose keyColumn holds
+  // k (an answered k that the map lacks gets an entry); the map's size
+  // afterwards. 0 without any request for an empty map, column or list.
+  int GetValuesForDocuments(ValuesByKey& values, const CString& keyColumn, const std::vector<CString>& expressions);
+  // The keys of the drawings that reference the model, in reply order;
+  // nothing is sent for an empty or refused key.
+  std::vector<CString> GetRelatedDrawingKeys(const CString& key);
 
  private:
   // The confirm dialog of a new document or copy, inside a component

@@ -33,10 +33,16 @@ TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
                                              "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
                                              "CSettings::m_Destroyer",
                                              "theAttributeHelper",
+                                             "theCABComponentManager",
                                              "theKestranaApp",
+                                             "theFRMComponentManager",
+                                             "theFUNComponentManager",
+                                             "theVarigroupManager",
                                              "theHostAppHelper",
                                              "theVaripieceManager",
                                              "CMsgHandler::m_Destroyer",
+                                             "thePIPComponentManager",
+                                             "theStdPartManager",
                                              "theKestranaObject",
                                              "theAutomationObject"};
   EXPECT_EQ(BuiltGlobals(), expected);

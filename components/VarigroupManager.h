@@ -1,0 +1,22 @@
+// The manager of Varigroup families: assembly factories and their members.
+// So far it answers only the questions of key resolution, with "not a family
+// document" until families are recognised.
+#pragma once
+
+#include <afxstr.h>
+#include <windows.h>
+
+class CVarigroupManager {
+ public:
+  CVarigroupManager() = default;
+  CVarigroupManager(const CVarigroupManager&) = delete;
+  CVarigroupManager& operator=(const CVarigroupManager&) = delete;
+
+  // 1 when the document is a factory or a member, with its kind (1 factory,
+  // 2 member); else 0.
+  int Classify(IDispatch* document, int& kind);
+  // The key of a member, from its member-folder link name; "" when none.
+  CString GetDocumentKey(CString& key, IDispatch* document);
+};
+
+extern CVarigroupManager theVarigroupManager;
