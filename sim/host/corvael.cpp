@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/host_type_library.h"
 #include "zel/diag.h"
@@ -103,6 +104,20 @@ HRESULT Designer::CloseDocument(Document* document) {
 HRESULT Designer::ActivateDocument(Document* document) {
   if (!IsOpen(document)) return E_INVALIDARG;
   application_.SetActiveDocument(document);
+  return S_OK;
+}
+
+HRESULT Designer::ReleaseDocument(Document* document) {
+  constexpr DISPID kReleaseDocumentEvent = 0x300062A;
+  const bool made =
+      std::any_of(made_.begin(), made_.end(), [&](const Ref<Document>& d) { return d.get() == document; });
+  if (!made || IsOpen(document)) return E_INVALIDARG;
+  for (const LONG timing : {4097, 4098}) {
+    LONG handlingCode = 0;
+    static_cast<void>(FireHostEvent(
+        application_, HostEvents::kApplication, kReleaseDocumentEvent,
+        {Variant::Object(document), Variant::Object(nullptr), Variant::Int(timing), Variant::IntRef(&handlingCode)}));
+  }
   return S_OK;
 }
 

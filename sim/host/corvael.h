@@ -34,6 +34,10 @@ class Designer {
   HRESULT CloseDocument(Document* document);
   // Makes an open document the active one (E_INVALIDARG otherwise).
   HRESULT ActivateDocument(Document* document);
+  // Corvael lets go of a closed document (E_INVALIDARG for an open one or
+  // one it never made): the release event fires before (4097) and after
+  // (4098). The object itself stays alive, as every object Corvael made.
+  HRESULT ReleaseDocument(Document* document);
 
   // Actions taken from the main window's message queue, so they happen only
   // while a loop dispatches it. Each acts on the interaction that runs at

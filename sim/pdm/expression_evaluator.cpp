@@ -46,6 +46,22 @@ std::wstring_view::size_type FindClosing(std::wstring_view text, std::wstring_vi
   return kNone;
 }
 
+// Where `token` (letter case aside) first stands outside SQL literals and
+// outside parentheses; npos when nowhere.
+std::wstring_view::size_type FindTopLevel(std::wstring_view text, std::wstring_view token) {
+  bool literal = false;
+  int depth = 0;
+  for (auto i = std::wstring_view::size_type{0}; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\'') literal = !literal;
+    if (literal) continue;
+    if (depth == 0 && StartsWithIgnoringCase(text.substr(i), token)) return i;
+    if (c == L'(') ++depth;
+    if (c == L')') --depth;
+  }
+  return kNone;
+}
+
 // A double-quoted word at the start of `text` (its text in *word), or else a
 // bare word up to the next blank. Returns what follows it.
 std::optional<std::wstring_view> TakeWord(std::wstring_view text, std::wstring_view* word) {
@@ -141,6 +157,10 @@ class Evaluating {
   explicit Evaluating(const PdmModel& model) : model_(model) {}
 
   std::vector<std::wstring> TakeUnknownForms() { return std::move(unknown_); }
+
+  std::optional<RecordTest> ConditionOf(std::wstring_view condition, const Record* scope) {
+    return Condition(condition, scope);
+  }
 
   // A template: literal text with expressions in it.
   std::wstring Template(std::wstring_view text, const Record* scope) {
@@ -245,9 +265,21 @@ class Evaluating {
   }
 
   // FIELD=value, FIELD = 'literal', UPPER(FIELD) = UPPER(N'literal') and the
-  // same with LIKE. A bare value is evaluated where the query stands
-  // ("ZELKEY=#ZELKEY" is the record of the document in scope).
+  // same with LIKE; FIELD IN ('a', N'b'); conditions joined by AND, and a
+  // condition in parentheses. A bare value is evaluated where the query
+  // stands ("ZELKEY=#ZELKEY" is the record of the document in scope).
   std::optional<std::function<bool(const Record&)>> Condition(std::wstring_view condition, const Record* scope) {
+    condition = Trim(condition);
+    if (!condition.empty() && condition.front() == L'(' &&
+        FindTopLevel(condition.substr(1), L")") == condition.size() - 2)
+      return Condition(condition.substr(1, condition.size() - 2), scope);
+    if (const auto at = FindTopLevel(condition, L" AND "); at != kNone) {
+      auto left = Condition(condition.substr(0, at), scope);
+      auto right = Condition(condition.substr(at + 5), scope);
+      if (!left || !right) return std::nullopt;
+      return [left = *left, right = *right](const Record& record) { return left(record) && right(record); };
+    }
+    if (const auto at = FindTopLevel(condition, L" IN "); at != kNone) return InList(condition, at);
     const auto op = FindOperator(condition);
     if (!op) return std::nullopt;
     std::wstring_view field = Trim(condition.substr(0, op->position));
@@ -276,6 +308,35 @@ class Evaluating {
       if (!stored) return false;
       const std::wstring text = ignoreCase ? UpperCase(*stored) : *stored;
       return like ? MatchesLikePattern(text, wanted) : text == wanted;
+    };
+  }
+
+  // FIELD IN (literal, ...), UPPER(FIELD) IN (...) comparing in upper case.
+  static std::optional<std::function<bool(const Record&)>> InList(std::wstring_view condition,
+                                                                  std::wstring_view::size_type at) {
+    std::wstring_view field = Trim(condition.substr(0, at));
+    std::wstring_view list = Trim(condition.substr(at + 4));
+    bool ignoreCase = false;
+    if (const auto upper = InsideUpper(field)) {
+      field = *upper;
+      ignoreCase = true;
+    }
+    if (!IsName(field) || list.size() < 2 || list.front() != L'(' || list.back() != L')') return std::nullopt;
+    list = list.substr(1, list.size() - 2);
+    std::vector<std::wstring> wanted;
+    while (!list.empty()) {
+      const auto comma = FindTopLevel(list, L",");
+      const auto literal = SqlLiteral(Trim(list.substr(0, comma)));
+      if (!literal) return std::nullopt;
+      wanted.push_back(ignoreCase ? UpperCase(*literal) : *literal);
+      if (comma == kNone) break;
+      list = list.substr(comma + 1);
+    }
+    return [field = std::wstring(field), wanted, ignoreCase](const Record& record) {
+      const auto stored = record.Field(field);
+      if (!stored) return false;
+      const std::wstring text = ignoreCase ? UpperCase(*stored) : *stored;
+      return std::find(wanted.begin(), wanted.end(), text) != wanted.end();
     };
   }
 
@@ -351,9 +412,18 @@ class Evaluating {
 bool MatchesLikePattern(std::wstring_view text, std::wstring_view pattern) { return LikeFrom(text, pattern); }
 
 Evaluation ExpressionEvaluator::Evaluate(std::wstring_view expression) const {
+  return EvaluateFor(expression, model_.CurrentDocument());
+}
+
+Evaluation ExpressionEvaluator::EvaluateFor(std::wstring_view expression, const Record* scope) const {
   Evaluating evaluating(model_);
-  std::wstring text = evaluating.Template(expression, model_.CurrentDocument());
+  std::wstring text = evaluating.Template(expression, scope);
   return Evaluation{std::move(text), evaluating.TakeUnknownForms()};
+}
+
+std::optional<RecordTest> ExpressionEvaluator::ConditionFor(std::wstring_view condition, const Record* scope) const {
+  Evaluating evaluating(model_);
+  return evaluating.ConditionOf(condition, scope);
 }
 
 }  // namespace sim::pdm

@@ -14,7 +14,8 @@
 //   @(Where "db=F" "cond" expr)  expr for the first record of folder F that
 //   #(where db=F "cond" expr)    meets cond (quoted or a bare word); "" when
 //                                none does. cond: FIELD=value, FIELD = 'lit',
-//                                UPPER(FIELD) = UPPER(N'lit'), ... LIKE ...
+//                                UPPER(FIELD) = UPPER(N'lit'), ... LIKE ...,
+//                                FIELD IN ('a', N'b'), c AND c, (c)
 //   @(ZELKEYfromPath "path")     the key of the document stored there, "0" for none
 //   #(=fieldtype("FIELD"))       the column type of a field
 //   #(=crdynamic("R")),          "TRUE" when R is in the ";"-list of the
@@ -28,6 +29,8 @@
 // Any other form answers "" and is reported as unknown.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +45,21 @@ struct Evaluation {
   std::vector<std::wstring> unknownForms;
 };
 
+// Whether a record meets a query's condition.
+using RecordTest = std::function<bool(const Record&)>;
+
 class ExpressionEvaluator {
  public:
   // DOES NOT copy the model: it must outlive the evaluator.
   explicit ExpressionEvaluator(const PdmModel& model) : model_(model) {}
 
   Evaluation Evaluate(std::wstring_view expression) const;
+  // The same with `scope` as the record in scope (null: none), as a
+  // procedure run for each record evaluates its text.
+  Evaluation EvaluateFor(std::wstring_view expression, const Record* scope) const;
+  // The test of a query condition; nullopt for a condition the client
+  // cannot read.
+  std::optional<RecordTest> ConditionFor(std::wstring_view condition, const Record* scope) const;
 
  private:
   const PdmModel& model_;

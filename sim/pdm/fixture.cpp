@@ -1,5 +1,6 @@
 #include "sim/pdm/fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -81,6 +82,14 @@ class Section {
       case Kind::kRecord:
         if (EqualsIgnoringCase(name, L"path")) {
           record_->path = value;
+        } else if (EqualsIgnoringCase(name, L"references")) {
+          // A ";"-list of the keys of the documents this one references.
+          for (std::size_t start = 0; start <= value.size();) {
+            const auto end = std::min(value.find(L';', start), value.size());
+            const std::wstring_view key = Trim(value.substr(start, end - start));
+            if (!key.empty()) record_->references.emplace_back(key);
+            start = end + 1;
+          }
         } else if (EqualsIgnoringCase(name, L"ZELKEY")) {
           return L"the ZELKEY is the section's name";
         } else {

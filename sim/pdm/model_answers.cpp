@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/pdm/collecting_procedures.h"
 #include "sim/pdm/dialog_answers.h"
 #include "sim/pdm/expression_evaluator.h"
 #include "sim/pdm/record_procedures.h"
@@ -130,6 +131,7 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
 ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
   if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
   if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
+  if (const auto result = RunCollectingProcedure(model, request.text, request.arg1)) return {Reply::Value(*result), {}};
   if (request.text == L"___ForRela") {
     if (const auto result = CreateJob(model, request.arg1)) return {Reply::Value(*result), {}};
   }

@@ -30,6 +30,18 @@ std::optional<Folder> PdmModel::FolderNamed(std::wstring_view name) {
   return std::nullopt;
 }
 
+std::vector<Record> PdmModel::ParentReferences() const {
+  std::vector<Record> view;
+  for (const Record& parent : documents_) {
+    for (const std::wstring& child : parent.references) {
+      Record reference{parent.key, parent.path, parent.fields, {}};
+      reference.fields[L"X_CHILD_ZELKEY"] = child;
+      view.push_back(std::move(reference));
+    }
+  }
+  return view;
+}
+
 Record& PdmModel::PutRecord(Folder folder, std::wstring_view key) {
   std::vector<Record>& records = folder == Folder::kDocuments ? documents_ : parts_;
   const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.key == key; });

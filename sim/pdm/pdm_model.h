@@ -28,6 +28,8 @@ struct Record {
   std::wstring key;   // its ZELKEY
   std::wstring path;  // where its file is stored, as ZELKEYfromPath looks it up ("" for none)
   NameMap fields;
+  // The keys of the documents this one references (a drawing its models).
+  std::vector<std::wstring> references;
 
   // A field's value; "ZELKEY" answers the key. Absent: nullopt.
   std::optional<std::wstring> Field(std::wstring_view name) const;
@@ -47,6 +49,10 @@ class PdmModel {
   // The document stored under `path`, compared as Windows compares file
   // names: without regard to case, "/" and "\" alike.
   const Record* FindDocumentByPath(std::wstring_view path) const;
+  // The view "Folder_xref_Parent_EngineeringDocument": one record per
+  // reference, the referencing (parent) document's key and fields with the
+  // referenced document's key as X_CHILD_ZELKEY.
+  std::vector<Record> ParentReferences() const;
 
   // The document the client shows: the scope of a field asked outside any
   // query. "" for none.
