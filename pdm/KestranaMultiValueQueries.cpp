@@ -45,17 +45,28 @@ class CollectingScope {
   const bool m_bOwner;
 };
 
-// The text of each complete group, in reply order: from a "<" to the first
-// ">" after it. What follows the last ">" is no group.
-std::vector<CString> SplitGroups(const CString& reply) {
-  std::vector<CString> groups;
+// One group of a reply: its text, and whether its ">" really ends it. A
+// group's ">" is followed by the next group's "<" (after its blank) or by the
+// end of the reply; anything else there means that a value held a ">".
+struct ReplyGroup {
+  CString text;
+  bool whole = true;
+};
+
+// The groups in reply order: from a "<" to the first ">" after it. What
+// follows the last ">" is no group; after a broken one the next "<" starts
+// the next group.
+std::vector<ReplyGroup> SplitGroups(const CString& reply) {
+  std::vector<ReplyGroup> groups;
   int at = 0;
   while (at < reply.GetLength()) {
     const int open = reply.Find(L'<', at);
     if (open < 0) break;
     const int close = reply.Find(L'>', open + 1);
     if (close < 0) break;
-    groups.push_back(reply.Mid(open + 1, close - open - 1));
+    int next = close + 1;
+    while (next < reply.GetLength() && reply[next] == L' ') ++next;
+    groups.push_back({reply.Mid(open + 1, close - open - 1), next == reply.GetLength() || reply[next] == L'<'});
     at = close + 1;
   }
   return groups;
@@ -81,12 +92,18 @@ std::vector<CString> SplitFields(const CString& group) {
 // the others would put values under the wrong names and are logged.
 std::vector<std::vector<CString>> ReadValueGroups(const CString& reply, std::size_t expressionCount) {
   std::vector<std::vector<CString>> groups;
-  for (const CString& group : SplitGroups(reply)) {
-    std::vector<CString> fields = SplitFields(group);
+  for (const ReplyGroup& group : SplitGroups(reply)) {
+    if (!group.whole) {
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM value group dropped, a value holds '>': <%s>",
+                                               static_cast<const wchar_t*>(group.text));
+      continue;
+    }
+    std::vector<CString> fields = SplitFields(group.text);
     if (fields.size() != expressionCount + 1) {
-      CMsgHandler::TheMsgHandler()->LogMessage(
-          CMsgHandler::kError, L"PDM value group dropped, %d values for %d expressions: <%s>",
-          static_cast<int>(fields.size()) - 1, static_cast<int>(expressionCount), static_cast<const wchar_t*>(group));
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                               L"PDM value group dropped, %d values for %d expressions: <%s>",
+                                               static_cast<int>(fields.size()) - 1, static_cast<int>(expressionCount),
+                                               static_cast<const wchar_t*>(group.text));
       continue;
     }
     groups.push_back(std::move(fields));
@@ -177,8 +194,9 @@ std::vector<CString> CKestranaApplication::GetRelatedDrawingKeys(const CString& 
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForAllRela", argument, CString()));
   CString reply;
   m_CallbackHandler.Prep(reply, L"$RelatedDrawingZELKeys");
-  for (const CString& group : SplitGroups(reply)) {
-    if (!group.IsEmpty()) keys.push_back(group);
+  // A key holds no ">": a broken group is no key.
+  for (const ReplyGroup& group : SplitGroups(reply)) {
+    if (group.whole && !group.text.IsEmpty()) keys.push_back(group.text);
   }
   return keys;
 }
