@@ -133,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
                        L"UPPER(N'C:\\LIB\\1[_]%')\" #ZELKEY)",
                        L"", false},
+        // Lists of literals, joined conditions, conditions in parentheses.
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"FILE_NAME IN (N'x', 'O''Brien''s frame')\" #ZELKEY)",
+                       L"1002", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"FILE_NAME IN (N'o''brien''s frame')\" #ZELKEY)", L"",
+                       false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_NAME) IN (N'O''BRIEN''S FRAME')\" #ZELKEY)",
+                       L"1002", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"(ZELKEY=1001 AND FILE_TYPE in ('QDW', 'QPT'))\" #ZELKEY)",
+                       L"1001", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001 AND FILE_TYPE in ('QDW', 'A) AND (B')\" "
+                       L"#ZELKEY)",
+                       L"", false},
+        ExpressionCase{L"@(Where \"db=Folder_All_Document\" \"FILE_NAME IN (x)\" #ZELKEY)", L"", true},
         // Keys of paths, as Windows compares file names.
         ExpressionCase{L"@(ZELKEYfromPath \"c:/work/FRAME.crvasm\")", L"1002", false},
         ExpressionCase{L"@(ZELKEYfromPath \"C:\\Work\\Nowhere.crvprt\")", L"0", false},
@@ -166,6 +179,48 @@ TEST_F(ModelFixture, EnvironmentSetsAndClearsTheSymbolThatExpressionsRead) {
   EXPECT_EQ(0, call(L"___WriteConfiguration", L"CRV_COMMON MsgForReservation 0"));
   EXPECT_EQ(L"0", prep(L"#(INI:CRV_COMMON:MsgForReservation)"));
   EXPECT_EQ(-1, call(L"___WriteConfiguration", L"CRV_COMMON MsgForReservation"));
+}
+
+// A collecting procedure evaluates its assignment once per record that meets
+// its condition, in folder order, each time with that record in scope.
+TEST_F(ModelFixture, CollectingProceduresAppendOneGroupPerRecord) {
+  const auto call = [&](const wchar_t* command, const wchar_t* argument) {
+    return AnswerFromModel(model_, {RequestKind::kCall, command, argument}).reply.value;
+  };
+  const auto symbol = [&] { return model_.Symbol(L"S").value_or(L"(unset)"); };
+  EXPECT_EQ(0, call(L"___ForAllRela",
+                    L"db=Folder_All_Document \"ZELKEY IN (N'1004', N'1001', N'9999')\" ___Environment S=$S "
+                    L"<#ZELKEY|#(FILE_TYPE)|#FILE_LINKNAME>"));
+  EXPECT_EQ(L" <1001|QPT|$$(DATPATH)\\PARTS\\BRACKET.CRVPRT> <1004||C:\\O'NEIL\\A.CRVPRT>", symbol());
+  EXPECT_EQ(0, call(L"___ForRela", L"db=Folder_All_Document ZELKEY=1002 ___Environment S=$S <1002|#FILE_NAME>"));
+  EXPECT_EQ(L" <1001|QPT|$$(DATPATH)\\PARTS\\BRACKET.CRVPRT> <1004||C:\\O'NEIL\\A.CRVPRT> <1002|O'Brien's frame>",
+            symbol());
+  // No record meets it: the symbol keeps what it had.
+  EXPECT_EQ(0, call(L"___Environment", L"S="));
+  EXPECT_EQ(0, call(L"___ForRela", L"db=Folder_All_Document ZELKEY=9999 ___Environment S=$S <#ZELKEY>"));
+  EXPECT_EQ(L"(unset)", symbol());
+  // A folder or condition the client cannot read.
+  EXPECT_EQ(-1, call(L"___ForAllRela", L"db=Folder_Nowhere \"ZELKEY IN ('1')\" ___Environment S=$S <#ZELKEY>"));
+  EXPECT_EQ(-1, call(L"___ForAllRela", L"db=Folder_All_Document \"ZELKEY IN 1\" ___Environment S=$S <#ZELKEY>"));
+}
+
+TEST_F(ModelFixture, TheReferenceViewJoinsEachParentWithItsChild) {
+  std::wstring error;
+  ASSERT_EQ(S_OK, LoadFixture(L"[document 3001]\nFILE_TYPE = QDW\nreferences = 1001; 1002\n"
+                              L"[document 3002]\nFILE_TYPE = QPN\nreferences = 1001\n",
+                              model_, &error))
+      << error;
+  const std::vector<Record> view = model_.ParentReferences();
+  ASSERT_EQ(3u, view.size());
+  EXPECT_EQ(L"3001", view[0].key);
+  EXPECT_EQ(L"1001", view[0].Field(L"X_CHILD_ZELKEY").value_or(L""));
+  EXPECT_EQ(L"1002", view[1].Field(L"X_CHILD_ZELKEY").value_or(L""));
+  EXPECT_EQ(L"QPN", view[2].Field(L"FILE_TYPE").value_or(L""));
+  EXPECT_EQ(0, AnswerFromModel(model_, {RequestKind::kCall, L"___ForAllRela",
+                                        L"db=Folder_xref_Parent_EngineeringDocument (X_CHILD_ZELKEY=1001 AND FILE_TYPE "
+                                        L"in ('QDW', 'CRVDWG')) ___Environment R=$R <#ZELKEY>"})
+                   .reply.value);
+  EXPECT_EQ(L" <3001>", model_.Symbol(L"R").value_or(L""));
 }
 
 TEST_F(ModelFixture, UnknownProcedureAnswersMinusOneAndIsReported) {
