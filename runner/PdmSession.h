@@ -31,6 +31,8 @@ class PdmSession {
   // (IZELDAutomation::SetQRTCallback).
   HRESULT Reconnect(sim::host::AddInLoader& loader);
   bool IsStarted() const { return client_ != nullptr; }
+  // The running client, null before pdm-client. DOES NOT AddRef.
+  sim::pdm::KestranaClient* Client() const { return client_.get(); }
 
   // For a program that hands the callback over itself (zeld_pdm_requests,
   // to the gateway it links): the client's callback for the calling thread;

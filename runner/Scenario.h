@@ -34,6 +34,9 @@ enum class Verb {
   kPdmQuit,
   kPdmReconnect,
   kPdmRequest,
+  kOpen,
+  kClose,
+  kZelkey,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as
@@ -45,9 +48,9 @@ enum class ScenarioProgram { kHost, kGateway };
 struct Step {
   int line = 0;
   Verb verb = Verb::kLoad;
-  std::wstring text;                    // the line as written, for the output
-  int number = 0;                       // command id
-  std::wstring word;                    // answer button; fixture file of the Kestrana client; gateway method
+  std::wstring text;  // the line as written, for the output
+  int number = 0;     // command id
+  std::wstring word;  // answer button; fixture file of the Kestrana client; gateway method; document path
   std::vector<std::wstring> arguments;  // of the gateway method
 };
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "runner/DocumentSteps.h"
 #include "runner/PdmSession.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
@@ -43,8 +44,8 @@ std::wstring IconName(UINT style) {
   }
 }
 
-HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScript& boxes, PdmSession& pdm,
-                const RunOptions& options, std::wostream& out) {
+HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader, sim::host::MessageBoxScript& boxes,
+                PdmSession& pdm, const RunOptions& options, std::wostream& out) {
   switch (step.verb) {
     case Verb::kLoad:
       return loader.Load(options.addInPath);
@@ -90,6 +91,12 @@ HRESULT RunStep(const Step& step, AddInLoader& loader, sim::host::MessageBoxScri
     case Verb::kPdmRequest:
       // The parser keeps it to zeld_pdm_requests, which links the gateway.
       return E_UNEXPECTED;
+    case Verb::kOpen:
+      return OpenDocument(host, step.word);
+    case Verb::kClose:
+      return CloseDocument(host, step.word, out);
+    case Verb::kZelkey:
+      return PrintZelkey(host, loader, pdm, step.word, out);
   }
   return E_UNEXPECTED;
 }
@@ -112,7 +119,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       out << L"\nline " << step.line << L": " << step.text << L"\n";
       const std::size_t traceBefore = loader.Trace().size();
       const std::size_t boxesBefore = boxes.Shown().size();
-      static_cast<void>(RunStep(step, loader, boxes, pdm, options, out));
+      static_cast<void>(RunStep(step, host, loader, boxes, pdm, options, out));
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
       hostCalls += trace.size() - traceBefore;

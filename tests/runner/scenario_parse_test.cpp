@@ -43,6 +43,16 @@ TEST(ScenarioParse, KestranaClientStepsNameTheirFixture) {
   EXPECT_EQ(steps[3].verb, Verb::kPdmReconnect);
 }
 
+TEST(ScenarioParse, DocumentStepsNameTheirFile) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("open C:\\Work\\A.qam\nzelkey C:\\Work\\A.qam\nclose C:\\Work\\A.qam\n", steps));
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].verb, Verb::kOpen);
+  EXPECT_EQ(steps[1].verb, Verb::kZelkey);
+  EXPECT_EQ(steps[2].verb, Verb::kClose);
+  for (const Step& step : steps) EXPECT_EQ(step.word, L"C:\\Work\\A.qam");
+}
+
 TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
   struct Case {
     const char* text;
@@ -61,6 +71,8 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"pdm-client\n", 1, "expected: pdm-client <fixture file>"},
       {"pdm-initialize now\n", 1, "expected: pdm-initialize"},
       {"pdm-reconnect now\n", 1, "expected: pdm-reconnect"},
+      {"zelkey\n", 1, "expected: zelkey <file>"},
+      {"open C:\\My Work\\A.qpt\n", 1, "expected: open <file>"},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;

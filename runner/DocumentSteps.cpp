@@ -1,0 +1,100 @@
+#include "runner/DocumentSteps.h"
+
+#include <vector>
+
+#include "sim/host/addin_boundary.h"
+#include "sim/host/document.h"
+#include "sim/host/hresult_text.h"
+#include "sim/host/variant.h"
+#include "sim/pdm/transcript.h"
+
+namespace runner {
+namespace {
+
+// The automation object's Kestrana property and its GetZELKEY method.
+constexpr DISPID kKestranaProperty = 7;
+constexpr DISPID kGetZelkey = 3;
+
+sim::host::Document* OpenDocumentOf(sim::host::Corvael& host, const std::wstring& path) {
+  return static_cast<sim::host::Document*>(host.App().Documents().Find(path));
+}
+
+std::size_t RequestCount(const PdmSession& pdm) {
+  return pdm.Client() != nullptr ? pdm.Client()->Core().Transcript().size() : 0;
+}
+
+// The newest request since `first` whose answer is the key.
+std::wstring AnsweringRequest(const PdmSession& pdm, std::size_t first, const std::wstring& key) {
+  if (pdm.Client() == nullptr) return {};
+  const std::vector<sim::pdm::TranscriptEntry> transcript = pdm.Client()->Core().Transcript();
+  for (std::size_t i = transcript.size(); i > first; --i) {
+    if (transcript[i - 1].reply.text == key) return sim::pdm::DescribeEntry(transcript[i - 1]);
+  }
+  return {};
+}
+
+HRESULT GetZelkey(sim::host::AddInLoader& loader, IDispatch* document, std::wstring& key) {
+  sim::host::Ref<IDispatch> automation;
+  HRESULT hr = loader.GetAutomation(&automation);
+  if (FAILED(hr)) return hr;
+  if (!automation) return E_POINTER;
+  return sim::host::CallIntoAddIn(L"IZELDKestrana::GetZELKEY", [&]() -> HRESULT {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    sim::host::Variant kestrana;
+    HRESULT call = automation->Invoke(kKestranaProperty, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                      &kestrana, nullptr, nullptr);
+    if (FAILED(call)) return call;
+    if (kestrana.vt != VT_DISPATCH || kestrana.pdispVal == nullptr) return E_NOINTERFACE;
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = document;
+    DISPPARAMS parameters = {&argument, nullptr, 1, 0};
+    sim::host::Variant result;
+    call = kestrana.pdispVal->Invoke(kGetZelkey, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, &result,
+                                     nullptr, nullptr);
+    if (SUCCEEDED(call) && result.vt == VT_BSTR && result.bstrVal != nullptr) key = result.bstrVal;
+    return call;
+  });
+}
+
+}  // namespace
+
+HRESULT OpenDocument(sim::host::Corvael& host, const std::wstring& path) {
+  return host.User().OpenDocument(path, nullptr);
+}
+
+HRESULT CloseDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, path);
+  if (document == nullptr) {
+    out << L"  no document of " << path << L" is open\n";
+    return E_INVALIDARG;
+  }
+  const HRESULT closed = host.User().CloseDocument(document);
+  return FAILED(closed) ? closed : host.User().ReleaseDocument(document);
+}
+
+HRESULT PrintZelkey(sim::host::Corvael& host, sim::host::AddInLoader& loader, const PdmSession& pdm,
+                    const std::wstring& path, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, path);
+  if (document == nullptr) {
+    out << L"  no document of " << path << L" is open\n";
+    return E_INVALIDARG;
+  }
+  const std::size_t first = RequestCount(pdm);
+  std::wstring key;
+  const HRESULT hr = GetZelkey(loader, document, key);
+  out << L"  Kestrana: IZELDKestrana::GetZELKEY(" << path << L") -> " << sim::host::HResultText(hr) << L" \"" << key
+      << L"\"\n";
+  if (FAILED(hr)) return hr;
+  if (key.empty()) {
+    out << L"  no key: no request found the document\n";
+  } else if (RequestCount(pdm) == first) {
+    out << L"  found in the add-in's record of the document: no request\n";
+  } else {
+    out << L"  found by: " << AnsweringRequest(pdm, first, key) << L"\n";
+  }
+  return hr;
+}
+
+}  // namespace runner
