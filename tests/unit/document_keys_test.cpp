@@ -16,8 +16,10 @@
 #include "core/HostAppHelper.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
+#include "pdm_test_support.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
+#include "sim/host/host_ids.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
 #include "sim/pdm/transcript.h"
@@ -210,6 +212,15 @@ TEST_F(DocumentKeysTest, ResolvesInTheFixedOrderAndSendsExactlyTheRequestsItNeed
   }
 }
 
+TEST_F(DocumentKeysTest, ADocumentWhoseNameCannotBeReadSendsNothingAndIsAskedAgain) {
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  bracket->FailNextCalls(sim::host::ids::kFullFileName, 1, E_FAIL);
+  EXPECT_STREQ(Core()->GetKeyForDocument(bracket), L"");
+  EXPECT_EQ(Requests(), Lines{});
+  EXPECT_EQ(StoredKey(bracket), L"");
+  EXPECT_STREQ(Core()->GetKeyForDocument(bracket), L"1001");
+}
+
 TEST_F(DocumentKeysTest, KeyForPathTriesThePathFormsAndKeepsNothing) {
   EXPECT_STREQ(Core()->GetKeyForPath(L""), L"");
   EXPECT_EQ(Requests(), Lines{});
@@ -391,6 +402,32 @@ TEST_F(ReleasedDocumentsTest, EveryReferenceGoesBackWhenTheRecordsGo) {
   EXPECT_EQ(bracket->RefCountForTesting(), closed - 1);
   for (std::size_t i = 1; i < std::size(documents); ++i)
     EXPECT_EQ(documents[i]->RefCountForTesting(), before[i]) << "document " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A PDM request pumps messages, so the host may release the document while
+// its key is being looked up: the key then has no record to go into, and
+// none is made for it.
+TEST(DocumentKeysReentry, ADocumentReleasedDuringTheLookupGetsNoRecord) {
+  sim::host::Corvael host;
+  sim::host::Document* bracket = nullptr;
+  ASSERT_EQ(host.User().OpenDocument(L"C:\\Work\\Bracket.qpt", &bracket), S_OK);
+  const ULONG before = bracket->RefCountForTesting();
+  pdmtest::FakeCallback pdm;
+  pdm.answers[L"Prep @(ZELKEYfromPath \"C:\\Work\\Bracket.qpt\")"].text = L"1001";
+  pdm.during = [&] {
+    const auto found = theDocumentInfoMap.find(bracket);
+    if (found != theDocumentInfoMap.end()) theDocumentInfoMap.erase(found);
+  };
+  ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&pdm)), S_OK);
+  EXPECT_STREQ(CAddInCore::GetInstance()->GetKeyForDocument(bracket), L"1001");
+  EXPECT_EQ(theDocumentInfoMap.find(bracket), theDocumentInfoMap.end());
+  EXPECT_EQ(bracket->RefCountForTesting(), before);
+  theKestranaApp.ReleaseCallback();
+  CAddInCore::DeleteInstance();
 }
 
 }  // namespace
