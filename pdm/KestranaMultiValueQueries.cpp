@@ -144,30 +144,36 @@ int CKestranaApplication::GetValuesForDocument(std::vector<CString>& values, CSt
 int CKestranaApplication::GetValuesForDocuments(ValuesByKey& values, const CString& keyColumn,
                                                 const std::vector<CString>& expressions) {
   if (values.empty() || keyColumn.IsEmpty() || expressions.empty()) return 0;
+  // The condition lists every wanted key: one IN list in the column's
+  // literals, each key inside its apostrophes.
+  CString templ = L"db=Folder_All_Document \"%s IN (";
+  bool first = true;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    templ += first ? L"%c'%s'" : L",%c'%s'";
+    first = false;
+  }
+  templ += L")\" ___Environment CrvKestranaValues=$CrvKestranaValues <#%s";
+  for (std::size_t i = 0; i < expressions.size(); ++i) templ += L"|%s";
+  templ += L">";
+  const auto fill = [&](wchar_t prefix, CString& argument) {
+    std::vector<pdmquote::Arg> args = {Text(keyColumn)};
+    for (const auto& entry : values) {
+      args.push_back(pdmquote::Char(prefix));
+      args.push_back(Text(entry.first));
+    }
+    args.push_back(Text(keyColumn));
+    for (const CString& expression : expressions) args.push_back(Text(expression));
+    return pdmquote::Fill(argument, templ, args);
+  };
+  // A text that the quoting refuses sends nothing at all, not even the
+  // clearing of the symbol.
+  CString argument;
+  if (!fill(L'N', argument)) return static_cast<int>(values.size());
   const CollectingScope scope(g_bCollectingValues, kValuesSymbol);
   if (!scope.Owns()) return 0;
 
   IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", ClearSymbolArgument(kValuesSymbol), CString()));
-  const wchar_t prefix = GetLiteralPrefix(L"Folder_All_Document", keyColumn);
-  CString templ = L"db=Folder_All_Document \"%s IN (";
-  std::vector<pdmquote::Arg> args = {Text(keyColumn)};
-  bool first = true;
-  for (const auto& entry : values) {
-    templ += first ? L"%c'%s'" : L",%c'%s'";
-    first = false;
-    args.push_back(pdmquote::Char(prefix));
-    args.push_back(Text(entry.first));
-  }
-  templ += L")\" ___Environment CrvKestranaValues=$CrvKestranaValues <#%s";
-  args.push_back(Text(keyColumn));
-  for (const CString& expression : expressions) {
-    templ += L"|%s";
-    args.push_back(Text(expression));
-  }
-  templ += L">";
-  CString argument;
-  if (!pdmquote::Fill(argument, templ, args)) return static_cast<int>(values.size());
-
+  IGNORE_RESULT(fill(GetLiteralPrefix(L"Folder_All_Document", keyColumn), argument));
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForAllRela", argument, CString()));
   CString reply;
   m_CallbackHandler.Prep(reply, L"$CrvKestranaValues");

@@ -130,6 +130,10 @@ TEST_F(MultiValueTest, NothingIsSentWithoutKeyOrExpressions) {
   EXPECT_EQ(app_.GetValuesForDocuments(none, L"ZELKEY", {L"#(A)"}), 0);
   EXPECT_EQ(app_.GetValuesForDocuments(some, L"", {L"#(A)"}), 0);
   EXPECT_EQ(app_.GetValuesForDocuments(some, L"ZELKEY", {}), 0);
+  // A double quote would end the condition early: refused, nothing sent.
+  CKestranaApplication::ValuesByKey hostile = {{L"1001\" OR \"1", {}}};
+  EXPECT_EQ(app_.GetValuesForDocuments(hostile, L"ZELKEY", {L"#(A)"}), 1);
+  EXPECT_TRUE(LogHolds(log_.Read(), L"PDM request not sent, a text holds a double quote"));
   // A related-drawing query without a model key would name no model at all.
   EXPECT_TRUE(app_.GetRelatedDrawingKeys(L"").empty());
   EXPECT_TRUE(pdm_.requests.empty());
