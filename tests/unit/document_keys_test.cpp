@@ -17,6 +17,7 @@
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"
@@ -100,12 +101,7 @@ class DocumentKeysTest : public ::testing::Test {
   void SetUp() override {
     sim::host::ResetEscapedExceptionsForTesting();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &theKestranaApp));
     // The gateway keeps the data folder and the link-name column's type once
     // asked: asked here, so that every case sends the same requests.
     ASSERT_STREQ(theKestranaApp.GetDataPath(), L"C:\\VAULT\\DATA");

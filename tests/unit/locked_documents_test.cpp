@@ -14,6 +14,7 @@
 #include "core/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/host/corvael.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/kestrana_client.h"
@@ -59,9 +60,7 @@ class LockedDocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
     CComObject<CZELDAddInServer>* server = nullptr;
     ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
     server_ = server;
@@ -78,11 +77,7 @@ class LockedDocumentsTest : public ::testing::Test {
     CoUninitialize();
   }
 
-  Lines Sent(const std::function<void()>& action) {
-    client_.Core().ClearTranscript();
-    action();
-    return sim::pdm::DescribeEntries(client_.Core().Transcript());
-  }
+  Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
   std::wstring LockUser(const wchar_t* key) {
     const sim::pdm::PdmModel model = client_.Core().ModelForTesting();
     const sim::pdm::Record* document = model.FindRecord(sim::pdm::Folder::kDocuments, key);

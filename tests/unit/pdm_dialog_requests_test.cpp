@@ -19,6 +19,7 @@
 #include "core/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/callback_marshaling.h"
@@ -102,12 +103,7 @@ class DialogRequestsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     sim::host::InstallMessageBoxScript(boxes_);
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
   }
   void TearDown() override {
     app_.ReleaseCallback();
@@ -117,11 +113,7 @@ class DialogRequestsTest : public ::testing::Test {
   }
 
   // The requests that one action sent, from a clean transcript.
-  Lines Sent(const std::function<void()>& action) {
-    client_.Core().ClearTranscript();
-    action();
-    return sim::pdm::DescribeEntries(client_.Core().Transcript());
-  }
+  Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
   // The designer's answer to the next dialog of the procedure.
   void Answer(const wchar_t* procedure, const wchar_t* answer) {
     client_.Core().EditModel([&](PdmModel& model) { model.Dialogs().ScriptAnswer(procedure, answer); });

@@ -19,6 +19,7 @@
 #include "pdm/ModalPrepWorker.h"
 #include "pdm/QRTCallbackHandler.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/pdm/callback_marshaling.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/transcript_verifier.h"
@@ -91,9 +92,7 @@ class DialogWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
     CComPtr<IQRTCallback> callback;
     ASSERT_EQ(client_.GetCallback(&callback), S_OK);
     ASSERT_EQ(handler_.SetCallback(callback), S_OK);

@@ -12,6 +12,7 @@
 #include "core/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
 #include "sim/pdm/transcript_verifier.h"
@@ -67,12 +68,7 @@ class DocumentRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
   }
   void TearDown() override {
     app_.ReleaseCallback();
@@ -81,11 +77,7 @@ class DocumentRequestsTest : public ::testing::Test {
   }
 
   // The requests that one action sent, from a clean transcript.
-  Lines Sent(const std::function<void()>& action) {
-    client_.Core().ClearTranscript();
-    action();
-    return sim::pdm::DescribeEntries(client_.Core().Transcript());
-  }
+  Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
   std::wstring LockUser(const wchar_t* key) {
     client_.Core().ClearTranscript();
     return std::wstring(app_.GetLockUser(key));

@@ -15,6 +15,7 @@
 #include "core/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/transcript_verifier.h"
 
@@ -78,9 +79,7 @@ class GatewayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
   }
   void TearDown() override {
     app_.ReleaseCallback();

@@ -13,6 +13,7 @@
 #include "core/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/transcript.h"
 
@@ -250,12 +251,7 @@ class MultiValueRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
   }
   void TearDown() override {
     app_.ReleaseCallback();

@@ -15,6 +15,7 @@
 #include "core/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "simulated_pdm.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
 #include "sim/pdm/record_book.h"
@@ -57,12 +58,7 @@ class StructureRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(kFixture, &error), S_OK) << error;
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
   }
   void TearDown() override {
     app_.ReleaseCallback();
@@ -71,11 +67,7 @@ class StructureRequestsTest : public ::testing::Test {
   }
 
   // The requests that one action sent, from a clean transcript.
-  Lines Sent(const std::function<void()>& action) {
-    client_.Core().ClearTranscript();
-    action();
-    return sim::pdm::DescribeEntries(client_.Core().Transcript());
-  }
+  Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
 
   // What the PDM holds for a document, as short lines.
   Lines StructureOf(const wchar_t* key) {
