@@ -5,31 +5,11 @@
 //   zeld_pdm_requests <scenario file>
 #include <objbase.h>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "runner/GatewayRunner.h"
-#include "runner/Scenario.h"
-
-namespace {
-
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The folder part of the path, with its separator; "" for a bare name.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
+#include "runner/ScenarioFile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]).rfind("--", 0) == 0) {
@@ -37,18 +17,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string scenarioPath = argv[1];
-  std::ifstream file(scenarioPath);
-  if (!file) {
-    std::cerr << scenarioPath << ": cannot be read\n";
-    return 2;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
-  std::vector<runner::Step> steps;
-  if (const auto error = runner::ParseScenario(text.str(), steps, runner::ScenarioProgram::kGateway)) {
-    std::cerr << scenarioPath << ":" << error->line << ": " << error->message << "\n";
-    return 2;
-  }
+  const auto scenario = runner::ReadScenarioFile(scenarioPath, runner::ScenarioProgram::kGateway, std::cerr);
+  if (!scenario) return 2;
 
   // The gateway's requests wait for the client in a single-threaded
   // apartment that keeps dispatching messages, as Corvael's main thread.
@@ -57,9 +27,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   runner::GatewayRunOptions options;
-  options.scenarioName = Widen(FileNameOf(scenarioPath));
-  options.scenarioFolder = Widen(FolderOf(scenarioPath));
-  const int result = runner::RunGatewayScenario(steps, options, std::wcout);
+  options.scenarioName = scenario->name;
+  options.scenarioFolder = scenario->folder;
+  const int result = runner::RunGatewayScenario(scenario->steps, options, std::wcout);
   std::wcout.flush();
   CoUninitialize();
   return result;
