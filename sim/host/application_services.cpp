@@ -23,18 +23,7 @@ std::size_t IndexOf(DocumentType type) {
 }
 
 const wchar_t* RibbonOf(const Document* document) {
-  if (document == nullptr) return L"ZeroDoc";
-  switch (document->Type()) {
-    case DocumentType::kPart:
-      return L"Part";
-    case DocumentType::kAssembly:
-      return L"Assembly";
-    case DocumentType::kDrawing:
-      return L"Drawing";
-    case DocumentType::kPresentation:
-      return L"Presentation";
-  }
-  return L"ZeroDoc";
+  return document == nullptr ? L"ZeroDoc" : DocumentTypeName(document->Type());
 }
 
 }  // namespace

@@ -13,20 +13,6 @@
 namespace sim::host {
 namespace {
 
-const wchar_t* KindName(DocumentType type) {
-  switch (type) {
-    case DocumentType::kPart:
-      return L"Part";
-    case DocumentType::kAssembly:
-      return L"Assembly";
-    case DocumentType::kDrawing:
-      return L"Drawing";
-    case DocumentType::kPresentation:
-      return L"Presentation";
-  }
-  return L"Document";
-}
-
 bool TypeFromExtension(std::wstring_view path, DocumentType* type) {
   const std::size_t dot = path.find_last_of(L'.');
   if (dot == std::wstring_view::npos) return false;
@@ -64,7 +50,7 @@ Ref<DispatchObject> MakeSite(Application& application) {
 
 Document* Designer::NewDocument(DocumentType type) {
   const int number = ++newDocumentNumbers_[static_cast<LONG>(type) - static_cast<LONG>(DocumentType::kPart)];
-  return Adopt(Make<Document>(type, KindName(type) + std::to_wstring(number), L""));
+  return Adopt(Make<Document>(type, DocumentTypeName(type) + std::to_wstring(number), L""));
 }
 
 HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {

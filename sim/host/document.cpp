@@ -4,6 +4,20 @@
 #include "sim/host/host_ids.h"
 
 namespace sim::host {
+
+const wchar_t* DocumentTypeName(DocumentType type) {
+  switch (type) {
+    case DocumentType::kPart:
+      return L"Part";
+    case DocumentType::kAssembly:
+      return L"Assembly";
+    case DocumentType::kDrawing:
+      return L"Drawing";
+    case DocumentType::kPresentation:
+      return L"Presentation";
+  }
+  return L"Document";
+}
 namespace {
 
 // The kind's own interface, asked for as a type test; presentations have none.

@@ -23,6 +23,10 @@ enum class DocumentType : LONG {
   kPresentation = 12293,
 };
 
+// "Part", "Assembly", "Drawing" or "Presentation": the word Corvael uses for
+// the type in new documents' names and in its ribbons' names.
+const wchar_t* DocumentTypeName(DocumentType type);
+
 class Document : public DispatchObject {
  public:
   Document(DocumentType type, std::wstring displayName, std::wstring fullFileName);
