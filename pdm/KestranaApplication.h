@@ -269,9 +269,10 @@ class CKestranaApplication {
   // and the confirm dialog, which names the new file. 0 when the protocol
   // ran (whether a file was made is told by newFileName alone, "" when the
   // designer cancelled) or when the PDM refused with its own message; else
-  // the first failing step's result, -1 without client or for a parent that
-  // is no key. The attachment settings are cleared on every way out, and the
-  // extension set for it serves this one request.
+  // the first failing step's result, -1 without client or for a parent given
+  // that is no key (an empty parent is sent as none). The attachment settings
+  // are cleared on every way out, and the extension set for it serves this
+  // one request.
   int RunNewDocumentDialog(const CString& docType, CString& newFileName, CStringList* fields, int withDialog,
                            const CString& fileType, int attachment, const CString& parentKey);
   int NewDocument(const CString& docType, CString& newFileName, CStringList* fields, int withDialog,

@@ -50,8 +50,10 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
   // attachment must not inherit it.
   const CString extension = m_strNewFileExtension;
   m_strNewFileExtension.Empty();
-  CString parentAssignment;
-  if (!pdmquote::Fill(parentAssignment, kParentAssignment, {Key(parentKey)})) return -1;
+  // Without a parent the symbol is cleared and the PDM decides; a text that
+  // is no key must not reach it.
+  CString parentAssignment = L"attachment_parent_zelkey=";
+  if (!parentKey.IsEmpty() && !pdmquote::Fill(parentAssignment, kParentAssignment, {Key(parentKey)})) return -1;
   IGNORE_RESULT(m_CallbackHandler.Call(kEnvironment, parentAssignment, CString()));
   SetSymbol(L"folderAttachment", CString());
   // A list of extensions (one holding a blank) names no one extension and

@@ -520,13 +520,37 @@ TEST_F(DialogRequestsTest, AnAttachmentThatEndsEarlyStillClearsItsSettings) {
 }
 
 TEST_F(DialogRequestsTest, AnAttachmentOfAParentThatIsNoKeySendsNothing) {
-  for (const wchar_t* parent : {L"", L"10 01", L"1001 OR 1=1", L"0"}) {
+  for (const wchar_t* parent : {L"10 01", L"1001 OR 1=1", L"0"}) {
     SCOPED_TRACE(testing::Message() << "parent \"" << std::wstring(parent) << "\"");
     app_.SetNewFileExtension(L"xml");
     CString file = L"stale";
     EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.NewAttachment(L"XML", file, nullptr, 1, L"", parent), -1); }), Lines{});
     EXPECT_STREQ(file, L"");
   }
+}
+
+// No parent is not a hostile parent: the symbol is cleared and the PDM
+// decides. An attachment never has its entity type probed, even when the
+// current document is a standard part.
+TEST_F(DialogRequestsTest, AnAttachmentWithoutParentClearsTheParentAndRunsItsProtocol) {
+  client_.Core().EditModel([](PdmModel& model) { model.SetCurrentDocument(L"2001"); });
+  Answer(L"ConfirmNewAttachmentModal", L"C:\\Work\\Notes.xml");
+  app_.SetNewFileExtension(L"xml");
+  CString file = L"stale";
+  Entries fields{L"\"SHORT_DESC=Notes\""};
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.NewAttachment(L"XML", file, &fields, 1, L"", L""), 0); }),
+            (Lines{Env(L"attachment_parent_zelkey="), Env(L"folderAttachment="), Env(L"fileExt=xml"),
+                   Env(L"ActivatedBy=NEWATTACHMENT"), Env(L"folderAttachment=Folder_Attachment"),
+                   Step(L"StartNewAttachmentModal", L"XML"), Step(L"SetNewAttachmentModal", L"FILE_TYPE=XML"),
+                   Step(L"SetNewAttachmentModal", L"Symbol:UpdatePropsInApp=TRUE"),
+                   Step(L"SetNewAttachmentModal", L"\"SHORT_DESC=Notes\""), Asked(L"$CrvSaveAll", L""),
+                   Env(L"NewModalFileName="), Asked(L"#ZELKEY", L"2001"),
+                   Confirmed(L"ConfirmNewAttachmentModal", L"C:\\Work\\Notes.xml"),
+                   KeyOfPath(L"C:\\Work\\Notes.xml", L"9001"), UserUpdated(L"9001"), Env(L"folderAttachment="),
+                   Env(L"fileExt="), Env(L"ActivatedBy="), Env(L"attachment_parent_zelkey=")}));
+  EXPECT_STREQ(file, L"C:\\Work\\Notes.xml");
+  EXPECT_EQ(Field(L"9001", L"ATTACHMENT_PARENT"), L"");
+  EXPECT_EQ(Field(L"9001", L"ENTITY_TYPE"), L"(none)");
 }
 
 // --- Copy and new version -----------------------------------------------------
