@@ -330,7 +330,7 @@ class CKestranaApplication {
   // The confirm dialog of a new document or copy, inside a component
   // transfer with the PDM's save-all button offered.
   CString ConfirmNewDocument(const wchar_t* procedure, bool offerSaveAll);
-  int RunNewDocumentSteps(bool attachment, const CString& docType, CString& newFileName, CStringList* fields,
+  int RunNewDocumentSteps(int attachment, const CString& docType, CString& newFileName, CStringList* fields,
                           int withDialog, const CString& fileType);
   // One expression request; "" when the quoting refuses an argument.
   CString Ask(const wchar_t* templ, std::initializer_list<pdmquote::Arg> args);

@@ -44,7 +44,7 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
                                                int withDialog, const CString& fileType, int attachment,
                                                const CString& parentKey) {
   newFileName.Empty();
-  if (attachment != 1) return RunNewDocumentSteps(false, docType, newFileName, fields, withDialog, fileType);
+  if (attachment != 1) return RunNewDocumentSteps(attachment, docType, newFileName, fields, withDialog, fileType);
 
   // The extension belongs to this request whatever becomes of it: a later
   // attachment must not inherit it.
@@ -63,7 +63,7 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
   SetSymbol(L"folderAttachment",
             docType.CompareNoCase(L"DWF_MARKUP") == 0 ? L"Folder_Attachment_Markup" : L"Folder_Attachment");
 
-  const int result = RunNewDocumentSteps(true, docType, newFileName, fields, withDialog, fileType);
+  const int result = RunNewDocumentSteps(attachment, docType, newFileName, fields, withDialog, fileType);
 
   // Cleared on every way out: left set, they would make the PDM treat the
   // next new document as an attachment of this parent.
@@ -74,9 +74,9 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
   return result;
 }
 
-int CKestranaApplication::RunNewDocumentSteps(bool attachment, const CString& docType, CString& newFileName,
+int CKestranaApplication::RunNewDocumentSteps(int attachment, const CString& docType, CString& newFileName,
                                               CStringList* fields, int withDialog, const CString& fileType) {
-  const VerbSet& verbs = attachment ? kAttachmentVerbs : kDocumentVerbs;
+  const VerbSet& verbs = attachment == 1 ? kAttachmentVerbs : kDocumentVerbs;
   CString step;
   IGNORE_RESULT(pdmquote::Fill(step, L"%s", {Text(docType)}));
   int result = m_CallbackHandler.Call(verbs.start, step, CString());
@@ -93,7 +93,9 @@ int CKestranaApplication::RunNewDocumentSteps(bool attachment, const CString& do
   }
   IGNORE_RESULT(pdmquote::Fill(step, L"FILE_TYPE=%s", {Text(recordFileType)}));
   if ((result = m_CallbackHandler.Call(verbs.set, step, CString())) != 0) return result;
-  if (!fileType.IsEmpty() && !attachment) {
+  // Only a plain document names its extension: any other attachment value
+  // sends none, as an attachment does.
+  if (!fileType.IsEmpty() && attachment == 0) {
     IGNORE_RESULT(pdmquote::Fill(step, L"FILE_EXT=%s", {Text(fileType)}));
     if ((result = m_CallbackHandler.Call(verbs.set, step, CString())) != 0) return result;
   }
@@ -109,7 +111,7 @@ int CKestranaApplication::RunNewDocumentSteps(bool attachment, const CString& do
   }
   // A document made from a generic or standard-part document becomes a
   // plain engineering document unless the caller named its type.
-  if (fields != nullptr && !attachment && !namesEntityType) {
+  if (fields != nullptr && attachment != 1 && !namesEntityType) {
     CString entityType;
     m_CallbackHandler.Prep(entityType, L"#(ENTITY_TYPE)");
     if (HoldsGenericOrStandardType(entityType))

@@ -343,6 +343,22 @@ TEST_F(DialogRequestsTest, SetStepsAndConfirmFollowTheTypesTheEntriesAndTheSaveA
   }
 }
 
+// Only attachment 1 is an attachment and only attachment 0 sends the file
+// extension: any other value runs the document's verbs without either.
+TEST_F(DialogRequestsTest, AnAttachmentValueOtherThanZeroOrOneSendsNoExtension) {
+  client_.Core().EditModel([](PdmModel& model) { model.SetCurrentDocument(L"2001"); });
+  Answer(L"ConfirmNewModal", kPlate);
+  CString file;
+  Entries fields{L"\"SHORT_DESC=Plate\""};
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.RunNewDocumentDialog(L"DTY:QPT", file, &fields, 1, L"QPT", 2, L"1001"), 0); }),
+            (Lines{Step(L"StartNewModal", L"DTY:QPT"), Step(L"SetNewModal", L"FILE_TYPE=QPT"),
+                   Step(L"SetNewModal", L"Symbol:UpdatePropsInApp=TRUE"), Step(L"SetNewModal", L"\"SHORT_DESC=Plate\""),
+                   Asked(L"#(ENTITY_TYPE)", L"ZEL.DOC.ENG.STD"), Step(L"SetNewModal", L"ENTITY_TYPE=ZEL.DOC.ENG"),
+                   Asked(L"$CrvSaveAll", L""), Env(L"NewModalFileName="), Asked(L"#ZELKEY", L"2001"),
+                   Confirmed(L"ConfirmNewModal", kPlate), KeyOfPath(kPlate, L"9001"), UserUpdated(L"9001")}));
+  EXPECT_STREQ(file, kPlate);
+}
+
 TEST_F(DialogRequestsTest, ACancelledConfirmMakesNoFileAndUpdatesNoRecord) {
   for (const wchar_t* cancel : {L"!", L"", L"!cancelled"}) {
     SCOPED_TRACE(testing::Message() << "answer \"" << std::wstring(cancel) << "\"");
