@@ -20,6 +20,7 @@
 #include "simulated_pdm.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
+#include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
@@ -296,6 +297,30 @@ TEST_F(BatchKeysTest, SendsTheTitlesAndTheThreeExpressions) {
   EXPECT_EQ(StoredKey(cover), L"");
 }
 
+// A never-saved document has no file title: asking the PDM for the empty
+// title would hand it the key of a record that has no file.
+TEST_F(BatchKeysTest, ANeverSavedDocumentIsNotAskedForByAnEmptyTitle) {
+  client_.Core().EditModel([](sim::pdm::PdmModel& model) {
+    sim::pdm::Record& fileless = model.PutDocument(L"5001");
+    fileless.fields[L"FILE_NAME"] = L"";
+    fileless.fields[L"FILE_EXT"] = L"";
+    fileless.fields[L"FILE_LINKNAME"] = L"";
+  });
+  sim::host::Document* unsaved = host_.User().NewDocument(sim::host::DocumentType::kPart);
+  Core()->GetKeysForDocuments(Batch({unsaved}));
+  EXPECT_EQ(Requests(), Lines{});
+  EXPECT_EQ(StoredKey(unsaved), L"");
+
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  Core()->GetKeysForDocuments(Batch({bracket, unsaved}));
+  std::size_t bracketOnly = 0;
+  for (const std::wstring& line : Requests())
+    bracketOnly += line.find(L"FILE_NAME IN (N'Bracket')\"") != std::wstring::npos;
+  EXPECT_EQ(bracketOnly, 1u);
+  EXPECT_EQ(StoredKey(bracket), L"1001");
+  EXPECT_EQ(StoredKey(unsaved), L"");
+}
+
 TEST_F(BatchKeysTest, OfTwoDocumentsWithOneTitleOnlyTheLaterInTheMapCanBeResolved) {
   sim::host::Document* part = Open(L"C:\\Vault\\Data\\Twin.qpt");
   sim::host::Document* assembly = Open(L"C:\\Vault\\Data\\Twin.qam");
@@ -398,6 +423,30 @@ TEST_F(ReleasedDocumentsTest, EveryReferenceGoesBackWhenTheRecordsGo) {
   EXPECT_EQ(bracket->RefCountForTesting(), closed - 1);
   for (std::size_t i = 1; i < std::size(documents); ++i)
     EXPECT_EQ(documents[i]->RefCountForTesting(), before[i]) << "document " << i;
+}
+
+TEST_F(ReleasedDocumentsTest, OnlyTheEventBeforeTheReleaseForgetsTheRecord) {
+  constexpr DISPID kReleaseDocumentEvent = 0x300062A;
+  struct Case {
+    const char* name;
+    LONG timing;
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"after the release", 4098, false}, {"an unknown timing", 0, false}, {"before the release", 4097, true}};
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core()->SetKeyForDocument(bracket, L"1001");
+    LONG handlingCode = 0;
+    const std::vector<HRESULT> results =
+        sim::host::FireHostEvent(host_.App(), sim::host::HostEvents::kApplication, kReleaseDocumentEvent,
+                                 {sim::host::Variant::Object(bracket), sim::host::Variant::Object(nullptr),
+                                  sim::host::Variant::Int(c.timing), sim::host::Variant::IntRef(&handlingCode)});
+    EXPECT_EQ(results, std::vector<HRESULT>{S_OK});
+    EXPECT_EQ(StoredKey(bracket), c.forgotten ? L"(no record)" : L"1001");
+    EXPECT_EQ(handlingCode, 0);
+  }
 }
 
 }  // namespace
