@@ -14,6 +14,7 @@
 #include "components/DocumentInfoMap.h"
 #include "core/AddInCore.h"
 #include "core/HostAppHelper.h"
+#include "core/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
@@ -190,7 +191,7 @@ TEST_F(DocumentKeysTest, ResolvesInTheFixedOrderAndSendsExactlyTheRequestsItNeed
         L"UPPER(N'##(INI:VARIPIECE:PATH0)\\M8\\BOLT_M8.QPT')\" #ZELKEY)\" -> \"1004\""}},
       {"unknown to the PDM", L"C:\\Work\\Unknown.qpt", nullptr, L"", unknown},
       {"never saved", L"", nullptr, L"", {}},
-      {"no document and no active one", nullptr, nullptr, L"", {}},
+      {"no document, a never-saved one active", nullptr, nullptr, L"", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +208,41 @@ TEST_F(DocumentKeysTest, ResolvesInTheFixedOrderAndSendsExactlyTheRequestsItNeed
     EXPECT_EQ(std::wstring(Core()->GetKeyForDocument(document)), c.expected);
     EXPECT_EQ(Requests(), *c.expected == L'\0' ? c.requests : Lines{});
   }
+}
+
+// The add-in activated in the host, so that the host's active document is
+// within reach.
+class ActiveDocumentKeysTest : public DocumentKeysTest {
+ protected:
+  void SetUp() override {
+    DocumentKeysTest::SetUp();
+    CComObject<CZELDAddInServer>* server = nullptr;
+    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
+    server_ = server;
+    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
+    client_.Core().ClearTranscript();
+  }
+  void TearDown() override {
+    IGNORE_RESULT(server_->Deactivate());
+    server_.Release();
+    DocumentKeysTest::TearDown();
+  }
+
+  CComPtr<CComObject<CZELDAddInServer>> server_;
+};
+
+TEST_F(ActiveDocumentKeysTest, NoDocumentStandsForTheActiveOne) {
+  const std::size_t records = theDocumentInfoMap.size();
+  EXPECT_STREQ(Core()->GetKeyForDocument(nullptr), L"");
+  EXPECT_EQ(Requests(), Lines{});
+  EXPECT_EQ(theDocumentInfoMap.size(), records);
+
+  Open(L"C:\\Work\\Cover.qpt");
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  EXPECT_STREQ(Core()->GetKeyForDocument(nullptr), L"1001");
+  EXPECT_EQ(Requests(), Lines{L"Prep \"@(ZELKEYfromPath \"C:\\Work\\Bracket.qpt\")\" -> \"1001\""});
+  EXPECT_EQ(StoredKey(bracket), L"1001");
+  EXPECT_EQ(theDocumentInfoMap.find(nullptr), theDocumentInfoMap.end());
 }
 
 TEST_F(DocumentKeysTest, ADocumentWhoseNameCannotBeReadSendsNothingAndIsAskedAgain) {
