@@ -314,6 +314,14 @@ TEST_F(BatchKeysTest, ResolvesManyDocumentsWithOneQueryAndChecksTheLinkName) {
   EXPECT_STREQ(Core()->GetKeyForDocument(gear), L"3001");
 }
 
+// The PDM keeps the extension in lower case and the link name as it was
+// typed; the host spells the file its own way.
+TEST_F(BatchKeysTest, TheExtensionAndTheLinkNameAreComparedIgnoringCase) {
+  sim::host::Document* cover = Open(L"C:\\Work\\Cover.QPT");
+  Core()->GetKeysForDocuments(Batch({cover}));
+  EXPECT_EQ(StoredKey(cover), L"1002");
+}
+
 TEST_F(BatchKeysTest, SendsTheTitlesAndTheThreeExpressions) {
   sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
   sim::host::Document* cover = Open(L"C:\\Work\\O'Cover.qpt");
@@ -400,6 +408,16 @@ TEST_F(BatchKeysTest, NamedValuesOfManyDocumentsGoIntoTheirRecords) {
   EXPECT_STREQ(shaftInfo.GetProperty(L"#(LockUser)"), L"");
   EXPECT_STREQ(shaftInfo.GetProperty(L"#(REVISION)"), L"B");
   EXPECT_EQ(theDocumentInfoMap[unknown].m_Fields.count(L"#(LockUser)"), 0u);
+}
+
+TEST_F(BatchKeysTest, OfTwoDocumentsWithOneKeyOnlyTheLaterInTheMapGetsTheValues) {
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  sim::host::Document* copy = Open(L"C:\\Temp\\Bracket.qpt");
+  Core()->SetKeyForDocument(copy, L"1001");
+  const ReferencedDocumentMap batch = Batch({bracket, copy});
+  Core()->QueryDocumentsByKey(batch, {L"#(FILE_EXT)"});
+  EXPECT_STREQ(theDocumentInfoMap[std::prev(batch.end())->first].GetProperty(L"#(FILE_EXT)"), L"qpt");
+  EXPECT_EQ(theDocumentInfoMap[batch.begin()->first].m_Fields.count(L"#(FILE_EXT)"), 0u);
 }
 
 // The application sink of the add-in, advised on the host's events.
