@@ -222,6 +222,21 @@ TEST_F(MultiValueTest, AQueryStartedWhileAnotherCollectsAnswersNothing) {
   EXPECT_EQ(app_.GetValuesForDocument(values, key, {L"#(A)"}), 2);
 }
 
+TEST_F(MultiValueTest, ADrawingQueryStartedWhileAnotherCollectsAnswersNothing) {
+  pdm_.answers[L"Prep $RelatedDrawingZELKeys"].text = L" <3001>";
+  bool entered = false;
+  std::vector<CString> nested = {L"stale"};
+  pdm_.during = [&] {
+    if (entered) return;
+    entered = true;
+    nested = app_.GetRelatedDrawingKeys(L"1002");
+  };
+  EXPECT_EQ(Texts(app_.GetRelatedDrawingKeys(L"1001")), (std::vector<std::wstring>{L"3001"}));
+  EXPECT_TRUE(nested.empty());
+  EXPECT_EQ(pdm_.requests.size(), 3u);
+  EXPECT_TRUE(LogHolds(log_.Read(), L"PDM query not sent, another query is collecting into RelatedDrawingZELKeys"));
+}
+
 constexpr wchar_t kFixture[] =
     LR"(
 [document 1001]
