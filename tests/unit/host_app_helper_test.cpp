@@ -47,6 +47,54 @@ class HostAppHelperTest : public ::testing::Test {
   CHostAppHelper helper_;
 };
 
+// --- Filling the helper -------------------------------------------------
+
+TEST_F(HostAppHelperTest, InitTakesWindowAndVersionEachOnItsOwn) {
+  const HWND noWindow = nullptr;
+  const HWND widened = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2));
+  struct Case {
+    const char* name;
+    std::function<void(sim::host::Corvael&)> fault;
+    const HWND* mainWindow;  // nullptr: the host's own
+    int major;
+    int minor;
+  };
+  const std::vector<Case> cases = {
+      {"both read", nullptr, nullptr, 16, 2},
+      {"no main window", [](sim::host::Corvael& host) { host.App().FailAlways(ids::kMainWindow, E_FAIL); }, &noWindow,
+       16, 2},
+      {"no version object: the defaults stay",
+       [](sim::host::Corvael& host) { host.App().FailAlways(ids::kVersion, E_ACCESSDENIED); }, nullptr, 10, 0},
+      {"a handle with its top bit set is widened with its sign",
+       [](sim::host::Corvael& host) { host.App().SetProperty(ids::kMainWindow, Variant::Int(-2)); }, &widened, 16, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::host::Corvael host;
+    host.App().SetVersion(16, 2);
+    if (c.fault) c.fault(host);
+    CHostAppHelper helper;
+    helper.Init(&host.App());
+    EXPECT_EQ(helper.GetMainWindow(), c.mainWindow != nullptr ? *c.mainWindow : host.App().MainWindow());
+    EXPECT_EQ(helper.m_nMajorVersion, c.major);
+    EXPECT_EQ(helper.m_nMinorVersion, c.minor);
+  }
+
+  // A null Application changes nothing; a second Init overwrites.
+  CHostAppHelper helper;
+  helper.Init(nullptr);
+  EXPECT_EQ(helper.GetMainWindow(), nullptr);
+  EXPECT_EQ(helper.m_nMajorVersion, 10);
+  helper.SetStatusText(L"unseen");
+  EXPECT_TRUE(StatusBar().empty());
+  host_.App().SetVersion(17, 1);
+  helper.Init(&host_.App());
+  helper.Init(nullptr);
+  EXPECT_EQ(helper.GetMainWindow(), host_.App().MainWindow());
+  EXPECT_EQ(helper.m_nMajorVersion, 17);
+  EXPECT_EQ(helper.m_nMinorVersion, 1);
+}
+
 // --- Status bar ---------------------------------------------------------
 
 TEST_F(HostAppHelperTest, StatusTextIsTheProductNameAndTheTextTakenAsItStands) {
