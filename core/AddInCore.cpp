@@ -168,8 +168,12 @@ void CAddInCore::AddLockedDocument(const CString& key) { m_lockedDocuments.push_
 void CAddInCore::ReleaseLockedDocument(const CString& key) {
   const auto found = std::find(m_lockedDocuments.begin(), m_lockedDocuments.end(), key);
   if (found == m_lockedDocuments.end()) return;
-  theKestranaApp.UnlockDocument(key);
+  // Out of the list before the client is asked: while the request waits,
+  // the add-in answers incoming calls, and one of them may close the same
+  // document again or add to the list.
+  const CString released = *found;
   m_lockedDocuments.erase(found);
+  theKestranaApp.UnlockDocument(released);
 }
 
 void CAddInCore::ReleaseAllLockedDocuments() {

@@ -6,6 +6,7 @@
 
 #include <atlbase.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,60 @@ TEST_F(LockedDocumentsTest, ClosingReleasesTheFirstEntryOfItsKeyOnly) {
   EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1001"); }), UnlockOf(L"1001")) << "its second entry";
   EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1001"); }), Lines{}) << "no entry left";
   EXPECT_EQ(Sent([&] { core->ReleaseLockedDocument(L"1002"); }), UnlockOf(L"1002"));
+}
+
+// While the release waits for the client, the add-in answers incoming calls:
+// one may close the same document again or reserve further ones. The entry
+// being released is the one that goes, and every other entry stays listed.
+TEST_F(LockedDocumentsTest, ACallThatReachesTheListDuringARelease) {
+  struct Case {
+    const char* name;
+    std::function<void(CAddInCore&)> meanwhile;
+    std::vector<const wchar_t*> releasedAfter;  // each must still unlock
+  };
+  const Case cases[] = {
+      {"the same document closes again", [](CAddInCore& core) { core.ReleaseLockedDocument(L"1001"); }, {L"1002"}},
+      {"more documents are reserved",
+       [](CAddInCore& core) {
+         for (const wchar_t* key : {L"1003", L"1004", L"1005", L"1006", L"1007", L"1008", L"1009"}) {
+           core.AddLockedDocument(key);
+         }
+       },
+       {L"1002", L"1003", L"1009"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdmtest::FakeCallback callback;
+    ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&callback)), S_OK);
+    CAddInCore* core = CAddInCore::GetInstance();
+    core->AddLockedDocument(L"1001");
+    core->AddLockedDocument(L"1002");
+    bool entered = false;
+    callback.during = [&] {
+      if (entered) return;
+      entered = true;
+      c.meanwhile(*core);
+    };
+    callback.requests.clear();
+    core->ReleaseLockedDocument(L"1001");
+    callback.during = nullptr;
+    const std::wstring unlock1001 = L"Call ___ForRela|db=Folder_All_Document ZELKEY=1001 ___UnLock|";
+    EXPECT_EQ(std::count(callback.requests.begin(), callback.requests.end(), unlock1001), 1) << "released once";
+
+    for (const wchar_t* key : c.releasedAfter) {
+      callback.requests.clear();
+      core->ReleaseLockedDocument(key);
+      const std::wstring unlock =
+          L"Call ___ForRela|db=Folder_All_Document ZELKEY=" + std::wstring(key) + L" ___UnLock|";
+      EXPECT_EQ(std::count(callback.requests.begin(), callback.requests.end(), unlock), 1) << key << " still listed";
+    }
+    callback.requests.clear();
+    core->ReleaseLockedDocument(L"1001");
+    EXPECT_TRUE(callback.requests.empty()) << "1001 is no longer listed";
+
+    theKestranaApp.ReleaseCallback();
+    CAddInCore::GetInstance()->ReleaseAllLockedDocuments();
+  }
 }
 
 TEST_F(LockedDocumentsTest, DeactivationReleasesEveryListedKeyOnceBeforeTheClientIsDropped) {
