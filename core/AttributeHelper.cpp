@@ -77,9 +77,12 @@ HRESULT CAttributeHelper::DeleteAttribute(IDispatch* attributeSets, const CStrin
   CComPtr<IDispatch> set;
   CComPtr<IDispatch> attribute;
   RETURN_IF_FAILED(FindAttribute(attributeSets, setName, attributeName, set, attribute));
+  // A refused delete leaves the attribute in place, so the caller must not
+  // hear S_OK.
   RETURN_IF_FAILED(hostcall::Invoke(attribute, hostid::kAttributeDelete, DISPATCH_METHOD, {}, nullptr));
   // A set without attributes is the add-in's leftover; the host does not
-  // remove it by itself.
+  // remove it by itself. A count that cannot be read comes back as its
+  // HRESULT: no raised error may leave the add-in's entry points.
   LONG remaining = 0;
   RETURN_IF_FAILED(hostcall::GetLong(set, hostid::kCollectionCount, remaining));
   if (remaining != 0) return S_OK;
