@@ -19,33 +19,22 @@ namespace {
 constexpr int kAccessExists = 0;
 constexpr int kAccessWrite = 2;
 
-// A method or parameterised get whose answer is an object; S_OK with a
-// null object when the host answers nothing.
-HRESULT InvokeObject(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
-                     CComPtr<IDispatch>& value) {
-  value.Release();
-  CComVariant result;
-  RETURN_IF_FAILED(hostcall::Invoke(object, id, kind, arguments, &result));
-  if (result.vt == VT_EMPTY) return S_OK;
-  RETURN_IF_FAILED(result.ChangeType(VT_DISPATCH));
-  value = result.pdispVal;
-  return S_OK;
-}
-
-// A method whose answer is a text.
-HRESULT InvokeString(IDispatch* object, DISPID id, std::initializer_list<VARIANT> arguments, CComBSTR& value) {
-  value.Empty();
-  CComVariant result;
-  RETURN_IF_FAILED(hostcall::Invoke(object, id, DISPATCH_METHOD, arguments, &result));
-  RETURN_IF_FAILED(result.ChangeType(VT_BSTR));
-  value.Attach(result.bstrVal);
-  result.vt = VT_EMPTY;
-  return S_OK;
-}
-
 // Item `index` (1-based) of a host collection.
 HRESULT GetItem(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
-  return InvokeObject(collection, hostid::kCollectionItem, DISPATCH_PROPERTYGET, {CComVariant(index)}, item);
+  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_PROPERTYGET, {CComVariant(index)}, item);
+}
+
+// The host hands its window handle over as a 32-bit VT_I4; it is widened
+// with its sign, as the host's own handles are. Null when it cannot be read.
+HWND ReadMainWindow(IDispatch* application) {
+  LONG handle = 0;
+  if (FAILED(hostcall::GetLong(application, hostid::kApplicationMainWindow, handle))) handle = 0;
+  return reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle));
+}
+
+void PutStatusBarText(IDispatch* application, const CString& text) {
+  IGNORE_RESULT(
+      hostcall::PutProperty(application, hostid::kApplicationStatusBarText, CComVariant(static_cast<LPCOLESTR>(text))));
 }
 
 CString ProductName() {
@@ -89,11 +78,7 @@ class PickConnection {
 void CHostAppHelper::Init(IDispatch* application) {
   if (application == nullptr) return;
 
-  // The host hands its window handle over as a 32-bit VT_I4; it is widened
-  // with its sign, as the host's own handles are.
-  LONG handle = 0;
-  if (FAILED(hostcall::GetLong(application, hostid::kApplicationMainWindow, handle))) handle = 0;
-  m_hMainWnd = reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle));
+  m_hMainWnd = ReadMainWindow(application);
 
   CComPtr<IDispatch> version;
   if (SUCCEEDED(hostcall::GetObject(application, hostid::kApplicationVersion, version)) && version) {
@@ -125,8 +110,7 @@ void CHostAppHelper::SetStatusText(const CString& text) {
   if (m_pApplication == nullptr) return;
   CString shown;
   shown.Format(ProductName() + L": %s", text);
-  IGNORE_RESULT(hostcall::PutProperty(m_pApplication, hostid::kApplicationStatusBarText,
-                                      CComVariant(static_cast<LPCOLESTR>(shown))));
+  PutStatusBarText(m_pApplication, shown);
 }
 
 void CHostAppHelper::StartProgress(const CString& text, ULONGLONG total) {
@@ -144,8 +128,7 @@ ULONGLONG CHostAppHelper::StepProgress() {
     if (m_pApplication != nullptr) {
       CString shown;
       shown.Format(ProductName() + L": %s (%d%%)", m_strProgressText, percent);
-      IGNORE_RESULT(hostcall::PutProperty(m_pApplication, hostid::kApplicationStatusBarText,
-                                          CComVariant(static_cast<LPCOLESTR>(shown))));
+      PutStatusBarText(m_pApplication, shown);
     }
     return m_nProgressTotal - static_cast<ULONGLONG>(position);
   }
@@ -158,7 +141,7 @@ void CHostAppHelper::EndProgress() {
   m_nProgressTotal = 0;
   m_nProgressPos = 0;
   if (m_pApplication == nullptr) return;
-  IGNORE_RESULT(hostcall::PutProperty(m_pApplication, hostid::kApplicationStatusBarText, CComVariant(L"")));
+  PutStatusBarText(m_pApplication, CString());
 }
 
 CString& CHostAppHelper::GetDocumentFileType(CString& out, IDispatch* document) {
@@ -214,8 +197,8 @@ HRESULT CHostAppHelper::GetLastActiveLOD(const CString& path, CString& name) {
   CComPtr<IDispatch> fileManager;
   RETURN_IF_FAILED(hostcall::GetObject(m_pApplication, hostid::kApplicationFileManager, fileManager));
   CComBSTR answer;
-  const HRESULT hr =
-      InvokeString(fileManager, hostid::kFileManagerLastActiveLOD, {CComVariant(static_cast<LPCOLESTR>(path))}, answer);
+  const HRESULT hr = hostcall::InvokeString(fileManager, hostid::kFileManagerLastActiveLOD, DISPATCH_METHOD,
+                                            {CComVariant(static_cast<LPCOLESTR>(path))}, answer);
   if (SUCCEEDED(hr) && answer.Length() != 0) name = answer.m_str;
   return hr;
 }
@@ -248,21 +231,22 @@ HRESULT CHostAppHelper::GetMasterDocument(IDispatch* document, CComPtr<IDispatch
   CComBSTR name;
   RETURN_IF_FAILED(hostcall::GetString(document, hostid::kDocumentFullDocumentName, name));
   CComBSTR masterName;
-  RETURN_IF_FAILED(InvokeString(fileManager, hostid::kFileManagerMasterDocumentName, {CComVariant(name)}, masterName));
+  RETURN_IF_FAILED(hostcall::InvokeString(fileManager, hostid::kFileManagerMasterDocumentName, DISPATCH_METHOD,
+                                          {CComVariant(name)}, masterName));
   if (VarBstrCmp(name, masterName, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) return S_OK;
 
   CComPtr<IDispatch> documents;
   RETURN_IF_FAILED(hostcall::GetObject(m_pApplication, hostid::kApplicationDocuments, documents));
   CComPtr<IDispatch> found;
-  HRESULT hr =
-      InvokeObject(documents, hostid::kCollectionItemByName, DISPATCH_PROPERTYGET, {CComVariant(masterName)}, found);
+  HRESULT hr = hostcall::InvokeObject(documents, hostid::kCollectionItemByName, DISPATCH_PROPERTYGET,
+                                      {CComVariant(masterName)}, found);
   if (SUCCEEDED(hr) && found) {
     master = found;
     return hr;
   }
   // Not open: the host opens it without showing it.
-  hr = InvokeObject(documents, hostid::kDocumentsOpen, DISPATCH_METHOD, {CComVariant(masterName), CComVariant(false)},
-                    found);
+  hr = hostcall::InvokeObject(documents, hostid::kDocumentsOpen, DISPATCH_METHOD,
+                              {CComVariant(masterName), CComVariant(false)}, found);
   if (SUCCEEDED(hr)) master = found;
   return hr;
 }
@@ -377,8 +361,8 @@ HRESULT CHostAppHelper::PickObject(int selectionFilter, CComPtr<IDispatch>& sele
   CComPtr<IDispatch> commandManager;
   RETURN_IF_FAILED(hostcall::GetObject(application, hostid::kCommandManager, commandManager));
   CComPtr<IDispatch> interaction;
-  RETURN_IF_FAILED(
-      InvokeObject(commandManager, hostid::kCommandManagerCreateInteraction, DISPATCH_METHOD, {}, interaction));
+  RETURN_IF_FAILED(hostcall::InvokeObject(commandManager, hostid::kCommandManagerCreateInteraction, DISPATCH_METHOD, {},
+                                          interaction));
   // The sinks disconnect on every way out, a failing step's as well.
   PickConnection<CZELDInteractionEvents> interactionSink;
   RETURN_IF_FAILED(interactionSink.Connect(interaction));
@@ -392,9 +376,7 @@ HRESULT CHostAppHelper::PickObject(int selectionFilter, CComPtr<IDispatch>& sele
   selectSink.Get().SetDone(1);
   RETURN_IF_FAILED(hostcall::Invoke(interaction, hostid::kInteractionStart, DISPATCH_METHOD, {}, nullptr));
 
-  LONG handle = 0;
-  if (FAILED(hostcall::GetLong(application, hostid::kApplicationMainWindow, handle))) handle = 0;
-  const HWND mainWindow = reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle));
+  const HWND mainWindow = ReadMainWindow(application);
   // The flags are tested before each wait: once a dispatched message has
   // ended the pick, no further message is waited for or taken.
   MSG message{};

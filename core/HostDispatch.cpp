@@ -29,19 +29,25 @@ HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VA
   return hr;
 }
 
-HRESULT GetProperty(IDispatch* object, DISPID id, VARTYPE type, CComVariant& value) {
+HRESULT InvokeAs(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, VARTYPE type,
+                 CComVariant& value) {
   value.Clear();
-  RETURN_IF_FAILED(Invoke(object, id, DISPATCH_PROPERTYGET, {}, &value));
+  RETURN_IF_FAILED(Invoke(object, id, kind, arguments, &value));
   if (value.vt == type) return S_OK;
   const HRESULT hr = value.ChangeType(type);
   if (FAILED(hr)) value.Clear();
   return hr;
 }
 
-HRESULT GetObject(IDispatch* object, DISPID id, CComPtr<IDispatch>& value) {
+HRESULT GetProperty(IDispatch* object, DISPID id, VARTYPE type, CComVariant& value) {
+  return InvokeAs(object, id, DISPATCH_PROPERTYGET, {}, type, value);
+}
+
+HRESULT InvokeObject(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
+                     CComPtr<IDispatch>& value) {
   value.Release();
   CComVariant result;
-  RETURN_IF_FAILED(Invoke(object, id, DISPATCH_PROPERTYGET, {}, &result));
+  RETURN_IF_FAILED(Invoke(object, id, kind, arguments, &result));
   if (result.vt == VT_EMPTY) return S_OK;
   if (result.vt == VT_DISPATCH) {
     value = result.pdispVal;
@@ -52,6 +58,10 @@ HRESULT GetObject(IDispatch* object, DISPID id, CComPtr<IDispatch>& value) {
     return result.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&value));
   }
   return DISP_E_TYPEMISMATCH;
+}
+
+HRESULT GetObject(IDispatch* object, DISPID id, CComPtr<IDispatch>& value) {
+  return InvokeObject(object, id, DISPATCH_PROPERTYGET, {}, value);
 }
 
 HRESULT GetLong(IDispatch* object, DISPID id, LONG& value) {
@@ -68,13 +78,18 @@ HRESULT GetBool(IDispatch* object, DISPID id, VARIANT_BOOL& value) {
   return S_OK;
 }
 
-HRESULT GetString(IDispatch* object, DISPID id, CComBSTR& value) {
+HRESULT InvokeString(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
+                     CComBSTR& value) {
   value.Empty();
   CComVariant result;
-  RETURN_IF_FAILED(GetProperty(object, id, VT_BSTR, result));
+  RETURN_IF_FAILED(InvokeAs(object, id, kind, arguments, VT_BSTR, result));
   value.Attach(result.bstrVal);
   result.vt = VT_EMPTY;
   return S_OK;
+}
+
+HRESULT GetString(IDispatch* object, DISPID id, CComBSTR& value) {
+  return InvokeString(object, id, DISPATCH_PROPERTYGET, {}, value);
 }
 
 HRESULT PutProperty(IDispatch* object, DISPID id, const VARIANT& value) {

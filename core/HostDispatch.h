@@ -10,15 +10,25 @@
 
 namespace hostcall {
 
-// Reads a property and coerces it to `type`; DISP_E_TYPEMISMATCH when the
-// answer cannot be coerced. `value` is cleared first.
+// Calls a member and coerces its answer to `type`; DISP_E_TYPEMISMATCH when
+// the answer cannot be coerced. `value` is cleared first. GetProperty reads
+// a property without arguments.
+HRESULT InvokeAs(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, VARTYPE type,
+                 CComVariant& value);
 HRESULT GetProperty(IDispatch* object, DISPID id, VARTYPE type, CComVariant& value);
 
-// Reads a property that holds an object; S_OK with a null object is
-// possible when the host answers VT_EMPTY or a null dispatch pointer.
+// Calls a member (InvokeObject) or reads a property (GetObject) whose answer
+// is an object; S_OK with a null object is possible when the host answers
+// VT_EMPTY or a null pointer.
+HRESULT InvokeObject(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
+                     CComPtr<IDispatch>& value);
 HRESULT GetObject(IDispatch* object, DISPID id, CComPtr<IDispatch>& value);
 HRESULT GetLong(IDispatch* object, DISPID id, LONG& value);
 HRESULT GetBool(IDispatch* object, DISPID id, VARIANT_BOOL& value);
+// Calls a member (InvokeString) or reads a property (GetString) whose answer
+// is a text.
+HRESULT InvokeString(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
+                     CComBSTR& value);
 HRESULT GetString(IDispatch* object, DISPID id, CComBSTR& value);
 
 HRESULT PutProperty(IDispatch* object, DISPID id, const VARIANT& value);
