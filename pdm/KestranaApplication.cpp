@@ -551,9 +551,12 @@ void CKestranaApplication::Notify(const wchar_t* command, const CString& path) {
   IGNORE_RESULT(m_CallbackHandler.Call(command, argument, CString()));
 }
 
-int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& key) {
+int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& key,
+                                          std::initializer_list<pdmquote::Arg> values) {
+  std::vector<pdmquote::Arg> args{Key(key)};
+  args.insert(args.end(), values.begin(), values.end());
   CString argument;
-  if (!pdmquote::Fill(argument, templ, {Key(key)})) return -1;
+  if (!pdmquote::Fill(argument, templ, args)) return -1;
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 

@@ -339,9 +339,10 @@ class CKestranaApplication {
   int SetProperty(const CString& key, const PropertyEntry& entry);
   // A notification with a file path as its argument text.
   void Notify(const wchar_t* command, const CString& path);
-  // One "___ForRela" procedure on a document: templ holds the key's place.
-  // -1 when the key is refused (nothing is sent).
-  int CallForDocument(const wchar_t* templ, const CString& key);
+  // One "___ForRela" procedure on a document: templ holds the key's place
+  // first, then the values'. -1 when the key or a value is refused (nothing
+  // is sent).
+  int CallForDocument(const wchar_t* templ, const CString& key, std::initializer_list<pdmquote::Arg> values = {});
   // The procedure between the symbol's set and clear; nothing at all is sent
   // for a refused key.
   void CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);

@@ -1,11 +1,6 @@
 // The gateway's record-like traffic: document structures, bills of
 // materials, registered files and the component-transfer bracket.
-#include <initializer_list>
-#include <optional>
-#include <vector>
-
 #include "pdm/KestranaApplication.h"
-#include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
 using pdmquote::Key;
@@ -14,22 +9,8 @@ using pdmquote::Text;
 
 namespace {
 
-constexpr wchar_t kDocumentProcedure[] = L"___ForRela";
-
 // A closing record's status: only 1 tells the PDM of a fault.
 pdmquote::Arg StatusText(int status) { return Text(status == 1 ? L"1" : L"0"); }
-
-// The argument of a record for one document, the key's place first. When it
-// must not be sent, the answer instead: noKeyResult for an empty key, -1
-// for a text that is no key or a value that the quoting refuses.
-std::optional<int> BuildRecord(CString& argument, const wchar_t* templ, const CString& key,
-                               std::initializer_list<pdmquote::Arg> values, int noKeyResult) {
-  if (key.IsEmpty()) return noKeyResult;
-  std::vector<pdmquote::Arg> args{Key(key)};
-  args.insert(args.end(), values.begin(), values.end());
-  if (!pdmquote::Fill(argument, templ, args)) return -1;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -55,44 +36,33 @@ int CKestranaApplication::EndDocumentStructure(const CString& parentKey, int num
   return m_CallbackHandler.Call(L"DocumentStructureEnd", argument, CString());
 }
 
+// The records of a document without key are not sent and answer 0; a text
+// that is no key, or a value that the quoting refuses, answers -1.
 int CKestranaApplication::StartBom(const CString& key) {
-  CString argument;
-  if (const auto unsent = BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s BomStart", key, {}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomStart", key);
 }
 
 int CKestranaApplication::StartBomElement(const CString& key) {
-  CString argument;
-  if (const auto unsent = BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s BomElementStart", key, {}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementStart", key);
 }
 
 // A value that cannot enter the request answers -1, so that the caller marks
 // the element as faulty instead of taking it for handed over.
 int CKestranaApplication::AddBomElementInfo(const CString& key, const CString& field, const CString& value) {
-  CString argument;
-  if (const auto unsent = BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key,
-                                      {Text(field), Text(value)}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key, {Text(field), Text(value)});
 }
 
 int CKestranaApplication::EndBomElement(const CString& key, int status) {
-  CString argument;
-  if (const auto unsent =
-          BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s BomElementEnd %s", key, {StatusText(status)}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementEnd %s", key, {StatusText(status)});
 }
 
 int CKestranaApplication::EndBom(const CString& key, int status) {
-  CString argument;
-  if (const auto unsent =
-          BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s BomEnd %s", key, {StatusText(status)}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomEnd %s", key, {StatusText(status)});
 }
 
 BOOL CKestranaApplication::HasPart(const CString& key) { return GetDocumentValue(key, L"#(HasPart)") == L"1"; }
@@ -104,29 +74,21 @@ int CKestranaApplication::FillMissingItemLinkMap(const CString& key) {
 }
 
 int CKestranaApplication::RegisterExternBom(const CString& key, const CString& path) {
-  CString argument;
-  if (const auto unsent =
-          BuildRecord(argument, L"db=Folder_All_Document ZELKEY=%s NewExternBom \"%s\" 1", key, {Path(path)}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s NewExternBom \"%s\" 1", key, {Path(path)});
 }
 
 int CKestranaApplication::AddAttachmentFile(const CString& key, const CString& path, const CString& startKey, int first,
                                             int second) {
-  CString argument;
-  if (const auto unsent = BuildRecord(
-          argument, L"db=Folder_All_Document ZELKEY=%s NewAttachmentFile \"%s\" \"%s\" %d %d", key,
-          {Path(path), Text(startKey), pdmquote::Number(first == 1 ? 1 : 0), pdmquote::Number(second == 1 ? 0 : 1)}, 0))
-    return *unsent;
-  return m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  if (key.IsEmpty()) return 0;
+  return CallForDocument(
+      L"db=Folder_All_Document ZELKEY=%s NewAttachmentFile \"%s\" \"%s\" %d %d", key,
+      {Path(path), Text(startKey), pdmquote::Number(first == 1 ? 1 : 0), pdmquote::Number(second == 1 ? 0 : 1)});
 }
 
 int CKestranaApplication::PreCheckMarkupFile(const CString& path, CString& fileName, CString& markupFileNum,
                                              const CString& key) {
-  CString argument;
-  if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s PreCheckMarkupFile '%s'", {Key(key), Path(path)}))
-    return -1;
-  const int result = m_CallbackHandler.Call(kDocumentProcedure, argument, CString());
+  const int result = CallForDocument(L"db=Folder_All_Document ZELKEY=%s PreCheckMarkupFile '%s'", key, {Path(path)});
   if (result != 0) return result;
   // The procedure leaves its answers in two symbols.
   m_CallbackHandler.Prep(markupFileNum, L"$markupFileNum");
@@ -136,11 +98,11 @@ int CKestranaApplication::PreCheckMarkupFile(const CString& path, CString& fileN
 
 void CKestranaApplication::BeginTransferComponents() {
   m_bTransferComponents = 1;
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"CrvTransferComponentsMode=TRUE", CString()));
+  SetSymbol(L"CrvTransferComponentsMode", L"TRUE");
 }
 
 void CKestranaApplication::EndTransferComponents() {
   m_bTransferComponents = 0;
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"CrvTransferComponentsMode=FALSE", CString()));
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"CrvSaveAll=0", CString()));
+  SetSymbol(L"CrvTransferComponentsMode", L"FALSE");
+  SetSymbol(L"CrvSaveAll", L"0");
 }
