@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr wchar_t kDataFolderMacro[] = L"$$(DATPATH)";
-constexpr wchar_t kVarigroupFolderMacro[] = L"##(INI:VARIGROUP:PATH0)";
-constexpr wchar_t kVaripieceFolderMacro[] = L"##(INI:VARIPIECE:PATH0)";
 constexpr int kStandardMember = 2;
 constexpr int kGroupMember = 2;
 
@@ -39,8 +36,20 @@ CString FolderForm(const CString& upperName, CString folder, const wchar_t* macr
   return form;
 }
 
+CString DataFolder() { return theKestranaApp.GetDataPath(); }
 CString VarigroupFolder() { return theKestranaApp.GetIniString(L"VARIGROUP", L"PATH0", CString()); }
 CString VaripieceFolder() { return theKestranaApp.GetIniString(L"VARIPIECE", L"PATH0", CString()); }
+
+// The folders below which the PDM stores a file's link name with a macro in
+// place of the folder, in the order their forms are tried after the plain
+// name. Each folder is asked of the PDM only when its form is needed.
+struct FolderMacro {
+  CString (*folder)();
+  const wchar_t* macro;
+};
+constexpr FolderMacro kFolderMacros[] = {{DataFolder, L"$$(DATPATH)"},
+                                         {VarigroupFolder, L"##(INI:VARIGROUP:PATH0)"},
+                                         {VaripieceFolder, L"##(INI:VARIPIECE:PATH0)"}};
 
 // What the managers know of the document, in their fixed order: standard
 // part, Varipiece standard member, Varigroup member, then the special
@@ -72,12 +81,11 @@ CString KeyFromPathForms(const CString& path) {
   CString upper = path;
   upper.MakeUpper();
   key = theKestranaApp.FindKeyByLinkName(upper);
-  if (!key.IsEmpty()) return key;
-  key = theKestranaApp.FindKeyByLinkName(FolderForm(upper, theKestranaApp.GetDataPath(), kDataFolderMacro));
-  if (!key.IsEmpty()) return key;
-  key = theKestranaApp.FindKeyByLinkName(FolderForm(upper, VarigroupFolder(), kVarigroupFolderMacro));
-  if (!key.IsEmpty()) return key;
-  return theKestranaApp.FindKeyByLinkName(FolderForm(upper, VaripieceFolder(), kVaripieceFolderMacro));
+  for (const FolderMacro& form : kFolderMacros) {
+    if (!key.IsEmpty()) return key;
+    key = theKestranaApp.FindKeyByLinkName(FolderForm(upper, form.folder(), form.macro));
+  }
+  return key;
 }
 
 // The PDM may know another file of the same name (a local copy elsewhere, a
@@ -85,28 +93,21 @@ CString KeyFromPathForms(const CString& path) {
 class LinkNameCheck {
  public:
   bool IsLinkNameOf(const CString& linkName, const CString& path) {
-    if (!m_bFoldersRead) {
-      m_strDataFolder = theKestranaApp.GetDataPath();
-      m_strVarigroupFolder = VarigroupFolder();
-      m_strVaripieceFolder = VaripieceFolder();
-      m_bFoldersRead = true;
+    // The folders are read once for the whole batch.
+    if (m_folders.empty()) {
+      for (const FolderMacro& form : kFolderMacros) m_folders.push_back(form.folder());
     }
     CString upper = path;
     upper.MakeUpper();
-    const CString forms[] = {upper, FolderForm(upper, m_strDataFolder, kDataFolderMacro),
-                             FolderForm(upper, m_strVarigroupFolder, kVarigroupFolderMacro),
-                             FolderForm(upper, m_strVaripieceFolder, kVaripieceFolderMacro)};
-    for (const CString& form : forms) {
-      if (linkName.CompareNoCase(form) == 0) return true;
+    if (linkName.CompareNoCase(upper) == 0) return true;
+    for (std::size_t i = 0; i < m_folders.size(); ++i) {
+      if (linkName.CompareNoCase(FolderForm(upper, m_folders[i], kFolderMacros[i].macro)) == 0) return true;
     }
     return false;
   }
 
  private:
-  bool m_bFoldersRead = false;
-  CString m_strDataFolder;
-  CString m_strVarigroupFolder;
-  CString m_strVaripieceFolder;
+  std::vector<CString> m_folders;
 };
 
 // The record may have gone while a PDM request pumped messages (the host
@@ -145,9 +146,12 @@ void CAddInCore::GetKeysForDocuments(const ReferencedDocumentMap& documents) {
 
   // Keyed by file title; a later document of the same title replaces an
   // earlier one.
-  std::map<CString, IDispatch*> documentOfTitle;
-  std::map<CString, CString> extensionOfTitle;
-  std::map<CString, CString> pathOfTitle;
+  struct Queued {
+    IDispatch* document;
+    CString path;
+    CString extension;
+  };
+  std::map<CString, Queued> queuedOfTitle;
   CKestranaApplication::ValuesByKey valuesOfTitle;
   for (const auto& entry : documents) {
     IDispatch* const document = entry.first;
@@ -161,9 +165,7 @@ void CAddInCore::GetKeysForDocuments(const ReferencedDocumentMap& documents) {
     CString title = path.Mid(path.ReverseFind(L'\\') + 1);
     const int titleDot = title.ReverseFind(L'.');
     if (titleDot >= 0) title = title.Left(titleDot);
-    documentOfTitle[title] = document;
-    extensionOfTitle[title] = extension;
-    pathOfTitle[title] = path;
+    queuedOfTitle[title] = Queued{document, path, extension};
     valuesOfTitle[title];
   }
   if (valuesOfTitle.empty()) return;
@@ -175,11 +177,11 @@ void CAddInCore::GetKeysForDocuments(const ReferencedDocumentMap& documents) {
   for (const auto& [title, values] : valuesOfTitle) {
     // None found, or several documents of that name: nothing is certain.
     if (values.size() != 3) continue;
-    const auto document = documentOfTitle.find(title);
-    if (document == documentOfTitle.end()) continue;
-    if (extensionOfTitle[title].CompareNoCase(values[1]) != 0) continue;
-    if (!linkNames.IsLinkNameOf(values[2], pathOfTitle[title])) continue;
-    StoreKeyIfRecorded(document->second, values[0]);
+    const auto queued = queuedOfTitle.find(title);
+    if (queued == queuedOfTitle.end()) continue;
+    if (queued->second.extension.CompareNoCase(values[1]) != 0) continue;
+    if (!linkNames.IsLinkNameOf(values[2], queued->second.path)) continue;
+    StoreKeyIfRecorded(queued->second.document, values[0]);
   }
 }
 
