@@ -245,7 +245,7 @@ int CKestranaApplication::SelectItem(const CString& argument, CString& result) {
   if (!pdmquote::Fill(expression, L"#(call SelectItem \"'%s'\")", {Text(argument)})) return 0;
   CString answer;
   m_CallbackHandler.PrepWithModalDialog(answer, expression);
-  if (!answer.IsEmpty() && answer[0] != L'!') result = answer;
+  if (!IsCancelled(answer)) result = answer;
   return 0;
 }
 

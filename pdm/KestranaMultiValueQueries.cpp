@@ -147,11 +147,7 @@ int CKestranaApplication::GetValuesForDocuments(ValuesByKey& values, const CStri
   // The condition lists every wanted key: one IN list in the column's
   // literals, each key inside its apostrophes.
   CString templ = L"db=Folder_All_Document \"%s IN (";
-  bool first = true;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    templ += first ? L"%c'%s'" : L",%c'%s'";
-    first = false;
-  }
+  for (std::size_t i = 0; i < values.size(); ++i) templ += i == 0 ? L"%c'%s'" : L",%c'%s'";
   templ += L")\" ___Environment CrvKestranaValues=$CrvKestranaValues <#%s";
   for (std::size_t i = 0; i < expressions.size(); ++i) templ += L"|%s";
   templ += L">";
