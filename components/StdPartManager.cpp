@@ -7,6 +7,10 @@ int CStdPartManager::GetLibraryNumber(IDispatch*, int* libraryPart) {
   return ZELD_PENDING("CStdPartManager::GetLibraryNumber", 0);
 }
 
+int CStdPartManager::CreateStdPartInPDM(IDispatch*, int) {
+  return ZELD_PENDING("CStdPartManager::CreateStdPartInPDM", 0);
+}
+
 CString CStdPartManager::GetDocumentKey(CString& key, IDispatch*, int) {
   key.Empty();
   return ZELD_PENDING("CStdPartManager::GetDocumentKey", CString());

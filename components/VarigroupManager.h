@@ -17,6 +17,16 @@ class CVarigroupManager {
   int Classify(IDispatch* document, int& kind);
   // The key of a member, from its member-folder link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document);
+  // 1 for a member.
+  int IsMember(IDispatch* document);
+  // The PDM records of a family document of the kind; as for Varipiece
+  // families.
+  int CreatePDMDocuments(IDispatch* document, int kind, CString* fileName, IDispatch* parent);
+  // Writes the member's file anew from its factory's table row.
+  HRESULT GenerateMember(IDispatch* member);
+
+  // The member notice is shown only while registration sets this.
+  int m_bShowMemberNotice = 0;
 };
 
 extern CVarigroupManager theVarigroupManager;

@@ -11,6 +11,15 @@ int CVaripieceManager::Classify(IDispatch*, int& kind) {
   return ZELD_PENDING("CVaripieceManager::Classify", 0);
 }
 
+int CVaripieceManager::IsFactory(IDispatch*) { return ZELD_PENDING("CVaripieceManager::IsFactory", 0); }
+
+int CVaripieceManager::IsMember(IDispatch*) { return ZELD_PENDING("CVaripieceManager::IsMember", 0); }
+
+int CVaripieceManager::CreatePDMDocuments(IDispatch*, int, CString* fileName, IDispatch*, int) {
+  if (fileName != nullptr) fileName->Empty();
+  return ZELD_PENDING("CVaripieceManager::CreatePDMDocuments", 0);
+}
+
 CString CVaripieceManager::GetDocumentKey(CString& key, IDispatch*) {
   key.Empty();
   return ZELD_PENDING("CVaripieceManager::GetDocumentKey", CString());

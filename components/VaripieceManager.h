@@ -23,6 +23,16 @@ class CVaripieceManager {
   int Classify(IDispatch* document, int& kind);
   // The key of a standard member, from its member-folder link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document);
+  // 1 for a factory; 1 for a standard or custom member.
+  int IsFactory(IDispatch* document);
+  int IsMember(IDispatch* document);
+  // The PDM records of a family document of the kind: saved under the new
+  // name (which fileName receives), swapped into the parent; 0, 1 or 2 (the
+  // PDM made the record without a file name), or a negative HRESULT.
+  int CreatePDMDocuments(IDispatch* document, int kind, CString* fileName, IDispatch* parent, int registerFactory);
+
+  // The member notice is shown only while registration sets this.
+  int m_bShowMemberNotice = 0;
 };
 
 extern CVaripieceManager theVaripieceManager;

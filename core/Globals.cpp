@@ -4,6 +4,7 @@
 // here. No constructor below talks to the host, the PDM or the log.
 #include "components/VaripieceManager.h"
 #include "components/ComponentManager.h"
+#include "components/CustomComponentManager.h"
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
 #include "components/StdPartManager.h"
@@ -18,9 +19,11 @@
 #include "core/SharedFlags.h"
 #include "core/StartupOrder.h"
 #include "core/ZELDAddInApp.h"
+#include "lifecycle/IComponentManager.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/ZELDAutomation.h"
 #include "pdm/ZELDKestrana.h"
+#include "transfer/PropertyManager.h"
 
 namespace {
 CString FullProductName() {
@@ -58,6 +61,9 @@ ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
 // it has no place of its own in the order.
 int g_bResolveThroughPDM = 0;
 
+CIComponentManager theIComponentManager;
+ZELD_STARTUP_MARK("theIComponentManager");
+
 Destroyer<CSettings> CSettings::m_Destroyer;
 ZELD_STARTUP_MARK("CSettings::m_Destroyer");
 
@@ -69,6 +75,12 @@ ZELD_STARTUP_MARK("theCABComponentManager");
 
 CKestranaApplication theKestranaApp;
 ZELD_STARTUP_MARK("theKestranaApp");
+
+CCustomComponentManager theCustomComponentManager;
+ZELD_STARTUP_MARK("theCustomComponentManager");
+
+CCustomComponentManager theSecondaryDocumentHelper;
+ZELD_STARTUP_MARK("theSecondaryDocumentHelper");
 
 CFRMComponentManager theFRMComponentManager;
 ZELD_STARTUP_MARK("theFRMComponentManager");
@@ -90,6 +102,9 @@ ZELD_STARTUP_MARK("CMsgHandler::m_Destroyer");
 
 CPIPComponentManager thePIPComponentManager;
 ZELD_STARTUP_MARK("thePIPComponentManager");
+
+CPropertyManager thePropertyManager;
+ZELD_STARTUP_MARK("thePropertyManager");
 
 CStdPartManager theStdPartManager;
 ZELD_STARTUP_MARK("theStdPartManager");

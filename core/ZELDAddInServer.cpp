@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <new>
 
+#include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
 #include "core/AddInCore.h"
 #include "core/HostAppHelper.h"
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
 #include "core/ProductInfo.h"
+#include "lifecycle/IComponentManager.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDAssemblyEvents.h"
 #include "lifecycle/ZELDFileAccessEvents.h"
@@ -122,6 +124,11 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     if (CAddInCore::m_pInstance != nullptr) CAddInCore::m_pInstance->ReleaseAllLockedDocuments();
     CAddInCore::DeleteInstance();
     theKestranaApp.ReleaseCallback();
+    // The component manager's maps hold host documents too, and the
+    // tracker's snapshots name documents the host may free once the add-in
+    // is gone.
+    theComponentManager.ReleaseDocuments();
+    theIComponentManager.Reset();
     theDocumentInfoMap.RemoveAll();
     return S_OK;
   });

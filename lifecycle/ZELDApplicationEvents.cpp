@@ -5,6 +5,7 @@
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
 #include "core/ZELDAddInServer.h"
+#include "lifecycle/IComponentManager.h"
 #include "lifecycle/ZELDUserInputEvents.h"
 #include "zel/pending.h"
 
@@ -67,6 +68,9 @@ HRESULT CZELDApplicationEvents::OnReleaseDocument(IDispatch* document, IDispatch
   if (timing == kReleaseBefore) {
     const auto found = theDocumentInfoMap.find(document);
     if (found != theDocumentInfoMap.end()) theDocumentInfoMap.erase(found);
+    // The host may make a new document at the same address: it must not
+    // count as one that was there before a command.
+    theIComponentManager.ForgetDocument(document);
   }
   return S_OK;
 }

@@ -126,6 +126,7 @@ Application::Application()
   }
   DefineProperty(ids::kFileManager, VT_DISPATCH, Access::kRead, Variant::Object(fileManager_.get()));
   DefineFileTypeOptions();
+  DefineSilentOperation();
 
   const std::pair<DISPID, HostEvents> applicationSources[] = {
       {ids::kApplicationEvents, HostEvents::kApplication}, {ids::kFileAccessEvents, HostEvents::kFileAccess},

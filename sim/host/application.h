@@ -103,6 +103,10 @@ class Application : public DispatchObject {
 
   Interactions& MadeInteractions() { return interactions_; }
 
+  // The silent operation that add-ins switch on while they register
+  // documents (off unless put).
+  bool IsSilent() const;
+
   // Queues a designer action and posts its message to the main window; the
   // action runs when a loop dispatches that message.
   void PostDesignerAction(std::function<void()> action);
@@ -120,6 +124,7 @@ class Application : public DispatchObject {
 
  private:
   void DefineFileTypeOptions();
+  void DefineSilentOperation();
   bool IsRibbonOfActiveKind(const Ribbon& ribbon) const;
 
   HWND mainWindow_ = nullptr;

@@ -28,6 +28,18 @@ const wchar_t* RibbonOf(const Document* document) {
 
 }  // namespace
 
+void Application::DefineSilentOperation() {
+  DefineProperty(ids::kSilentOperation, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+  // The object being edited: the active document itself, as long as no
+  // component of it is edited in place.
+  DefineGetter(ids::kActiveEditObject, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(activeDocument_.get());
+    return S_OK;
+  });
+}
+
+bool Application::IsSilent() const { return Property(ids::kSilentOperation).boolVal != VARIANT_FALSE; }
+
 void Application::DefineFileTypeOptions() {
   for (const FileTypeOption& option : kFileTypeOptions) {
     Ref<DispatchObject>& object = fileTypeOptions_[IndexOf(option.type)];

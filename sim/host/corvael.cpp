@@ -70,6 +70,8 @@ HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {
   } else {
     Ref<Document> made = Make<Document>(type, DisplayNameOf(file), std::wstring(file));
     made->SetLevelOfDetail(levelOfDetail);
+    // A document read from its file has been saved before.
+    made->SetSaveCount(1);
     document = Adopt(made);
   }
   if (opened != nullptr) *opened = document;
@@ -115,10 +117,23 @@ bool Designer::IsOpen(Document* document) const {
   return false;
 }
 
-Document* Designer::Adopt(Ref<Document> document) {
+HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
+  *opened = static_cast<Document*>(application_.Documents().Find(path));
+  if (*opened != nullptr) return S_OK;
+  DocumentType type{};
+  if (!TypeFromExtension(path, &type)) return E_INVALIDARG;
+  Ref<Document> made = Make<Document>(type, DisplayNameOf(path), std::wstring(path));
+  made->SetSaveCount(1);
+  made->SetVisible(false);
+  *opened = Adopt(made, false);
+  return S_OK;
+}
+
+Document* Designer::Adopt(Ref<Document> document, bool activate) {
   made_.push_back(document);
+  document->SetHost(this);
   application_.Documents().Add(document.get());
-  application_.SetActiveDocument(document.get());
+  if (activate) application_.SetActiveDocument(document.get());
   return document.get();
 }
 

@@ -9,6 +9,7 @@
 
 #include "sim/host/application.h"
 #include "sim/host/document.h"
+#include "sim/host/document_host.h"
 #include "sim/host/ref.h"
 
 namespace sim::host {
@@ -16,7 +17,7 @@ namespace sim::host {
 // What the designer does in Corvael's window. Each action changes the host's
 // state as Corvael would; the events that Corvael fires around them are
 // added where the action's comment says so.
-class Designer {
+class Designer : public DocumentHost {
  public:
   explicit Designer(Application& application) : application_(application) {}
 
@@ -48,9 +49,14 @@ class Designer {
   // Ends the interaction, as the Esc key does: its end event fires.
   void EndInteraction();
 
+  // What documents ask of the host: the file of a replaced component opened
+  // unseen (not activated), and the closing of a document (CloseDocument).
+  HRESULT OpenFile(std::wstring_view path, Document** opened) override;
+  HRESULT Close(Document* document) override { return CloseDocument(document); }
+
  private:
   bool IsOpen(Document* document) const;
-  Document* Adopt(Ref<Document> document);
+  Document* Adopt(Ref<Document> document, bool activate = true);
 
   Application& application_;
   std::vector<Ref<Document>> made_;

@@ -184,6 +184,11 @@ void DispatchObject::Define(DISPID id, WORD kinds, std::vector<Param> params, Ha
   members_[id].push_back(Accessor{kinds, std::move(params), std::move(handler)});
 }
 
+void DispatchObject::Redefine(DISPID id, WORD kinds, std::vector<Param> params, Handler handler) {
+  members_.erase(id);
+  Define(id, kinds, std::move(params), std::move(handler));
+}
+
 void DispatchObject::DefineProperty(DISPID id, VARTYPE type, Access access, Variant initial) {
   properties_[id] = std::move(initial);
   Define(id, DISPATCH_PROPERTYGET, {}, [this, id](const Arguments&, Variant& result) {

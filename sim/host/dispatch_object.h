@@ -102,6 +102,9 @@ class DispatchObject : public IDispatch {
     Define(id, DISPATCH_METHOD, std::move(params), std::move(handler));
   }
   void DefineGetter(DISPID id, Handler handler) { Define(id, DISPATCH_PROPERTYGET, {}, std::move(handler)); }
+  // Defines `id` anew: the ways of calling it defined before are dropped
+  // (a kind of object that answers an inherited member its own way).
+  void Redefine(DISPID id, WORD kinds, std::vector<Param> params, Handler handler);
 
   // A property whose value the object keeps: get answers a copy (the same
   // interface pointer each time for an object), put coerces to `type` and

@@ -1,6 +1,7 @@
 #include "sim/host/document.h"
 
 #include "sim/host/attributes.h"
+#include "sim/host/components.h"
 #include "sim/host/host_ids.h"
 
 namespace sim::host {
@@ -45,6 +46,7 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
   AttachAttributeSets(*this);
   DefineReferences();
+  DefineFiles();
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

@@ -16,6 +16,12 @@
 
 namespace sim::host {
 
+class ComponentDefinition;
+class DocumentHost;
+class HostFile;
+class Occurrence;
+class PropertySets;
+
 enum class DocumentType : LONG {
   kPart = 12290,
   kAssembly = 12291,
@@ -53,9 +59,35 @@ class Document : public DispatchObject {
   void AddReference(Document* child);
   Collection& References() { return *references_; }
   Collection& AllReferences() { return *allReferences_; }
+  // `replacement` takes the place of `replaced` among the direct references
+  // (it is added last, unless it is referenced already); `replaced` goes
+  // when no occurrence places it any more.
+  void ReplaceReference(Document* replaced, Document* replacement);
+
+  // --- What registration and replacement use (document_files.cpp) ---------
+
+  // The host around the document, set when the designer opens or makes it.
+  void SetHost(DocumentHost* host) { host_ = host; }
+  DocumentHost* Host() const { return host_; }
+  // The saves so far (0 for a document never saved); a save writes the file.
+  LONG SaveCount() const;
+  void SetSaveCount(LONG count);
+  bool IsModified() const;
+  // The component definition of a part or an assembly; null for the others.
+  ComponentDefinition* Definition() const { return definition_.get(); }
+  // Places `child` in the definition and references it. DOES NOT AddRef.
+  Occurrence* AddOccurrence(Document* child);
+  PropertySets& Properties() { return *propertySets_; }
+  // An entry of a host environment; a null name is an entry without one.
+  void AddTypedEntry(const wchar_t* name, LONG type);
+
+ protected:
+  ~Document() override;
 
  private:
   void DefineReferences();
+  void DefineFiles();
+  HRESULT WriteFile(const std::wstring& path);
   void CollectAll(std::vector<Document*>& into) const;
   void RebuildAllReferences();
 
@@ -65,6 +97,11 @@ class Document : public DispatchObject {
   bool visible_ = true;
   Ref<Collection> references_;
   Ref<Collection> allReferences_;
+  DocumentHost* host_ = nullptr;
+  Ref<ComponentDefinition> definition_;
+  Ref<PropertySets> propertySets_;
+  Ref<Collection> typedEntries_;
+  Ref<HostFile> file_;
   // The documents that reference this one directly; not counted, the host
   // keeps every document it made.
   std::vector<Document*> referencedBy_;

@@ -1,6 +1,7 @@
 // A document's full document name and the documents it references.
 #include <algorithm>
 
+#include "sim/host/components.h"
 #include "sim/host/document.h"
 #include "sim/host/host_ids.h"
 
@@ -24,6 +25,26 @@ std::wstring Document::FullDocumentName() const {
 void Document::AddReference(Document* child) {
   references_->Add(child);
   child->referencedBy_.push_back(this);
+  RebuildAllReferences();
+}
+
+void Document::ReplaceReference(Document* replaced, Document* replacement) {
+  bool stillPlaced = false;
+  if (definition_) {
+    Collection& occurrences = definition_->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      stillPlaced |= static_cast<Occurrence*>(occurrences.At(i))->Placed() == replaced;
+  }
+  if (!stillPlaced && references_->Remove(replaced)) {
+    auto& parents = replaced->referencedBy_;
+    parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
+  }
+  bool referenced = false;
+  for (std::size_t i = 0; i < references_->Count(); ++i) referenced |= references_->At(i) == replacement;
+  if (!referenced) {
+    references_->Add(replacement);
+    replacement->referencedBy_.push_back(this);
+  }
   RebuildAllReferences();
 }
 

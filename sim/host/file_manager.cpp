@@ -40,6 +40,10 @@ FileManager::FileManager() {
     result = Variant::String(found == lastActive_.end() ? std::wstring() : found->second);
     return S_OK;
   });
+  DefineMethod(ids::kFileOperation, {Param{VT_BSTR}, Param{VT_I4}}, [this](const Arguments& arguments, Variant&) {
+    fileOperations_.emplace_back(arguments.Text(0), arguments.Int(1));
+    return S_OK;
+  });
   DefineMethod(ids::kMasterDocumentName, {Param{VT_BSTR}}, [this](const Arguments& arguments, Variant& result) {
     const std::wstring name = arguments.Text(0);
     const auto found = masters_.find(name);

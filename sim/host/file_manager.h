@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/host/dispatch_object.h"
@@ -24,6 +25,8 @@ class FileManager : public DispatchObject {
   void SetLastActiveLevelOfDetail(std::wstring_view path, std::wstring_view name);
   // The master document of a full document name; the name itself unless set.
   void SetMasterDocumentName(std::wstring_view documentName, std::wstring_view masterName);
+  // The files that the file operation was asked for, with its value, in order.
+  const std::vector<std::pair<std::wstring, LONG>>& FileOperations() const { return fileOperations_; }
 
  private:
   struct NoCaseLess {
@@ -33,6 +36,7 @@ class FileManager : public DispatchObject {
   std::map<std::wstring, std::vector<std::wstring>, NoCaseLess> levels_;
   std::map<std::wstring, std::wstring, NoCaseLess> lastActive_;
   std::map<std::wstring, std::wstring, NoCaseLess> masters_;
+  std::vector<std::pair<std::wstring, LONG>> fileOperations_;
 };
 
 }  // namespace sim::host

@@ -33,6 +33,8 @@ inline constexpr DISPID kUserInterfaceManager = 0x3000156;
 inline constexpr DISPID kAssemblyEvents = 0x300016C;
 inline constexpr DISPID kRepresentationEvents = 0x3000170;
 inline constexpr DISPID kFileManager = 0x300014E;
+inline constexpr DISPID kSilentOperation = 0x3000132;
+inline constexpr DISPID kActiveEditObject = 0x3000136;
 // The option objects of the four file types, each with one flag.
 inline constexpr DISPID kPartOptions = 0x3000166;
 inline constexpr DISPID kAssemblyOptions = 0x3000154;
@@ -47,6 +49,7 @@ inline constexpr DISPID kPresentationOptionFlag = 0x3019101;
 inline constexpr DISPID kMasterDocumentName = 0x300B60B;
 inline constexpr DISPID kLevelOfDetailNames = 0x300B60E;
 inline constexpr DISPID kLastActiveLevelOfDetail = 0x300B613;
+inline constexpr DISPID kFileOperation = 0x300B601;
 
 // Documents (the open documents collection).
 inline constexpr DISPID kOpenDocument = 0x3000302;
@@ -92,6 +95,43 @@ inline constexpr DISPID kDocumentType = 0x300020C;
 inline constexpr DISPID kFullDocumentName = 0x300024D;
 inline constexpr DISPID kReferencedDocuments = 0x3000250;
 inline constexpr DISPID kAllReferencedDocuments = 0x3000252;
+// What registration and replacement use of a document.
+inline constexpr DISPID kCloseDocument = 0x3000207;
+inline constexpr DISPID kModified = 0x3000208;
+inline constexpr DISPID kSaveDocument = 0x3000209;
+inline constexpr DISPID kSaveDocumentAs = 0x300020A;
+inline constexpr DISPID kReferencedDocumentsOfRegistration = 0x3000212;
+inline constexpr DISPID kSaveCount = 0x3000216;
+inline constexpr DISPID kPropertySets = 0x300021F;
+inline constexpr DISPID kDocumentFile = 0x300024C;
+inline constexpr DISPID kTypedEntries = 0x300025A;
+inline constexpr DISPID kKindNumber = 0x300025E;
+inline constexpr DISPID kPartComponentDefinition = 0x5000102;
+inline constexpr DISPID kAssemblyComponentDefinition = 0x6000102;
+
+// Typed entry.
+inline constexpr DISPID kTypedEntryName = 0x3014803;
+inline constexpr DISPID kTypedEntryType = 0x3014804;
+
+// Component definition and occurrence.
+inline constexpr DISPID kDefinitionOccurrences = 0x4001134;
+inline constexpr DISPID kDefinitionDocument = 0x4001136;
+inline constexpr DISPID kOccurrenceContainingDefinition = 0x4001332;
+inline constexpr DISPID kOccurrenceDefinition = 0x4001333;
+inline constexpr DISPID kOccurrenceParent = 0x4001334;
+inline constexpr DISPID kOccurrenceSubOccurrences = 0x4001335;
+inline constexpr DISPID kOccurrenceReplace = 0x4001342;
+
+// File and file reference.
+inline constexpr DISPID kFileReferences = 0x3012703;
+inline constexpr DISPID kFileReferenceReplace = 0x3012906;
+
+// Property sets, a set, a property.
+inline constexpr DISPID kPropertySetInternalName = 0x3001B02;
+inline constexpr DISPID kPropertySetAdd = 0x3001B03;
+inline constexpr DISPID kPropertySetName = 0x3001B0A;
+inline constexpr DISPID kPropertyValue = 0x3001D03;
+inline constexpr DISPID kPropertyDisplayName = 0x3001D06;
 
 // Attribute sets: a member of every object that carries them (documents,
 // occurrences, component definitions), then the sets, a set, an attribute.
@@ -114,6 +154,8 @@ inline constexpr IID kApplicationInterface = zel::GuidFromString("70109AA0-63C1-
 inline constexpr IID kDocumentInterface = zel::GuidFromString("70109AA1-63C1-11D2-B78B-0060B0EC020B");
 inline constexpr IID kPartDocumentInterface = zel::GuidFromString("29F0D463-C114-11D2-B77F-0060B0F159EF");
 inline constexpr IID kAssemblyDocumentInterface = zel::GuidFromString("29F0D465-C114-11D2-B77F-0060B0F159EF");
+inline constexpr IID kOccurrenceInterface = zel::GuidFromString("5DF86020-6B16-11D3-B794-0060B0F159EF");
+inline constexpr IID kComponentDefinitionInterface = zel::GuidFromString("5DF8601E-6B16-11D3-B794-0060B0F159EF");
 inline constexpr IID kDrawingDocumentInterface = zel::GuidFromString("29F0D467-C114-11D2-B77F-0060B0F159EF");
 
 // Event interfaces, one connection point each.

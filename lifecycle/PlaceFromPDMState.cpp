@@ -1,0 +1,6 @@
+#include "lifecycle/PlaceFromPDMState.h"
+
+PlaceFromPDMState* GetPlaceFromPDMState() {
+  static PlaceFromPDMState state;
+  return &state;
+}
