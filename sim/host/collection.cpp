@@ -55,6 +55,14 @@ bool Collection::Remove(IDispatch* item) {
   return true;
 }
 
+bool Collection::ReplaceItem(IDispatch* item, IDispatch* replacement) {
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
+  if (found == items_.end()) return false;
+  *found = Ref<IDispatch>(replacement);
+  return true;
+}
+
 IDispatch* Collection::Find(std::wstring_view name) const {
   if (!nameOf_) return nullptr;
   for (const Ref<IDispatch>& item : items_) {

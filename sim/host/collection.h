@@ -26,6 +26,9 @@ class Collection : public DispatchObject {
   void Add(IDispatch* item);
   // Releases the item; false when it is not in the collection.
   bool Remove(IDispatch* item);
+  // Puts `replacement` (AddRef'd) in the place of `item` (released); false
+  // when `item` is not in the collection.
+  bool ReplaceItem(IDispatch* item, IDispatch* replacement);
   std::size_t Count() const { return items_.size(); }
   // 0-based; DOES NOT AddRef.
   IDispatch* At(std::size_t index) const { return items_.at(index).get(); }

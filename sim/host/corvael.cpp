@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "sim/host/components.h"
 #include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/host_type_library.h"
@@ -89,6 +90,15 @@ HRESULT Designer::CloseDocument(Document* document) {
   return S_OK;
 }
 
+HRESULT Designer::Close(Document* document) {
+  if (!IsOpen(document)) return E_INVALIDARG;
+  if (document->IsReferencedByOpenDocument()) {
+    document->SetVisible(false);
+    return S_OK;
+  }
+  return CloseDocument(document);
+}
+
 HRESULT Designer::ActivateDocument(Document* document) {
   if (!IsOpen(document)) return E_INVALIDARG;
   application_.SetActiveDocument(document);
@@ -120,13 +130,36 @@ bool Designer::IsOpen(Document* document) const {
 HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
   *opened = static_cast<Document*>(application_.Documents().Find(path));
   if (*opened != nullptr) return S_OK;
+  return OpenWrittenFile(path, opened);
+}
+
+HRESULT Designer::OpenWrittenFile(std::wstring_view path, Document** opened) {
   DocumentType type{};
   if (!TypeFromExtension(path, &type)) return E_INVALIDARG;
   Ref<Document> made = Make<Document>(type, DisplayNameOf(path), std::wstring(path));
   made->SetSaveCount(1);
   made->SetVisible(false);
   *opened = Adopt(made, false);
+  const auto written = std::find_if(writtenFiles_.begin(), writtenFiles_.end(), [&](const auto& file) {
+    return std::equal(file.first.begin(), file.first.end(), path.begin(), path.end(),
+                      [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+  });
+  if (written == writtenFiles_.end()) return S_OK;
+  for (const std::wstring& childPath : written->second) {
+    Document* child = nullptr;
+    if (SUCCEEDED(OpenFile(childPath, &child))) made->AddOccurrence(child);
+  }
   return S_OK;
+}
+
+void Designer::FileWritten(std::wstring_view path, const Document& document) {
+  std::vector<std::wstring>& placed = writtenFiles_[std::wstring(path)];
+  placed.clear();
+  if (ComponentDefinition* definition = document.Definition()) {
+    Collection& occurrences = definition->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      placed.push_back(static_cast<Occurrence*>(occurrences.At(i))->Placed()->FullFileName());
+  }
 }
 
 Document* Designer::Adopt(Ref<Document> document, bool activate) {

@@ -4,6 +4,8 @@
 // address of a host object is reused while an add-in may still hold it.
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,14 +54,24 @@ class Designer : public DocumentHost {
   // What documents ask of the host: the file of a replaced component opened
   // unseen (not activated), and the closing of a document (CloseDocument).
   HRESULT OpenFile(std::wstring_view path, Document** opened) override;
-  HRESULT Close(Document* document) override { return CloseDocument(document); }
+  // A document that another open document still uses stays loaded (unseen)
+  // when it is asked to close; it closes once nothing uses it.
+  HRESULT Close(Document* document) override;
+  void FileWritten(std::wstring_view path, const Document& document) override;
 
  private:
   bool IsOpen(Document* document) const;
   Document* Adopt(Ref<Document> document, bool activate = true);
 
+  // Opens a file of the kind its extension names, unseen, with the
+  // components that its last write placed.
+  HRESULT OpenWrittenFile(std::wstring_view path, Document** opened);
+
   Application& application_;
   std::vector<Ref<Document>> made_;
+  // The full file names of the documents that each written file places,
+  // keyed by the file's name as written.
+  std::map<std::wstring, std::vector<std::wstring>> writtenFiles_;
   int newDocumentNumbers_[4] = {};
 };
 

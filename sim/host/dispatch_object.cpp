@@ -140,14 +140,23 @@ HRESULT DispatchObject::InvokeChecked(DISPID id, REFIID iid, WORD kind, const DI
     }
   }
 
+  // A copy: the handler may re-enter the host, and the host may define
+  // members while it runs.
+  const Handler handler = accessor->handler;
+  const auto before = beforeCalls_.find(id);
+  if (before != beforeCalls_.end()) {
+    const std::function<void()> action = std::move(before->second);
+    beforeCalls_.erase(before);
+    action();
+    // The action may have left the object without its host side.
+    if (FAILED(everyCallFault_)) return everyCallFault_;
+  }
+
   ++calls_[id];
   HRESULT fault = S_OK;
   const bool faulted = TakeFault(id, &fault);
   if (faulted && FAILED(fault)) return fault;
 
-  // A copy: the handler may re-enter the host, and the host may define
-  // members while it runs.
-  const Handler handler = accessor->handler;
   Arguments arguments(std::move(values), std::move(missing));
   Variant value;
   HRESULT hr = handler(arguments, value);
@@ -220,6 +229,10 @@ void DispatchObject::FailNextCalls(DISPID id, int count, HRESULT hr) {
 void DispatchObject::FailAlways(DISPID id, HRESULT hr) { faults_[id] = Fault{hr, -1}; }
 
 void DispatchObject::FailEveryCall(HRESULT hr) { everyCallFault_ = hr; }
+
+void DispatchObject::RunBeforeNextCall(DISPID id, std::function<void()> action) {
+  beforeCalls_[id] = std::move(action);
+}
 
 void DispatchObject::ClearFaults() {
   faults_.clear();

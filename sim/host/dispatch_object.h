@@ -129,6 +129,10 @@ class DispatchObject : public IDispatch {
   // Every call of every member answers `hr`: an object whose host side is gone.
   void FailEveryCall(HRESULT hr);
   void ClearFaults();
+  // Runs `action` once, before the next call of `id` that passes the
+  // argument checks: the host changing under the caller (a document closed
+  // by someone else just before the caller's next call).
+  void RunBeforeNextCall(DISPID id, std::function<void()> action);
 
   ULONG RefCountForTesting() const { return references_.load(); }
   // Calls of `id` that passed the argument checks, faulted or not.
@@ -159,6 +163,7 @@ class DispatchObject : public IDispatch {
   std::map<DISPID, Variant> properties_;
   std::vector<IID> interfaces_;
   std::map<DISPID, Fault> faults_;
+  std::map<DISPID, std::function<void()>> beforeCalls_;
   HRESULT everyCallFault_ = S_OK;
   std::map<DISPID, int> calls_;
 };

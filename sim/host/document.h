@@ -66,6 +66,8 @@ class Document : public DispatchObject {
 
   // --- What registration and replacement use (document_files.cpp) ---------
 
+  // Whether an open document still uses this one.
+  bool IsReferencedByOpenDocument() const;
   // The host around the document, set when the designer opens or makes it.
   void SetHost(DocumentHost* host) { host_ = host; }
   DocumentHost* Host() const { return host_; }

@@ -72,6 +72,7 @@ HRESULT Document::WriteFile(const std::wstring& path) {
   FILE* written = _wfopen(path.c_str(), L"wb");
   if (written == nullptr) return E_ACCESSDENIED;
   std::fclose(written);
+  if (host_ != nullptr) host_->FileWritten(path, *this);
   return S_OK;
 }
 

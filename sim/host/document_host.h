@@ -18,6 +18,9 @@ class DocumentHost {
   virtual HRESULT OpenFile(std::wstring_view path, Document** opened) = 0;
   // Closes the open document (E_INVALIDARG otherwise).
   virtual HRESULT Close(Document* document) = 0;
+  // The document was written to the file: what it places is what a later
+  // opening of the file places.
+  virtual void FileWritten(std::wstring_view path, const Document& document) = 0;
 
  protected:
   ~DocumentHost() = default;

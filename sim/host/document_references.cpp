@@ -35,17 +35,32 @@ void Document::ReplaceReference(Document* replaced, Document* replacement) {
     for (std::size_t i = 0; i < occurrences.Count(); ++i)
       stillPlaced |= static_cast<Occurrence*>(occurrences.At(i))->Placed() == replaced;
   }
-  if (!stillPlaced && references_->Remove(replaced)) {
-    auto& parents = replaced->referencedBy_;
-    parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
-  }
   bool referenced = false;
   for (std::size_t i = 0; i < references_->Count(); ++i) referenced |= references_->At(i) == replacement;
+  // The replacement takes the replaced document's place, as the host lists
+  // a swapped component where the old one stood.
+  if (!stillPlaced) {
+    const bool replacedInPlace = !referenced && references_->ReplaceItem(replaced, replacement);
+    if (!replacedInPlace) references_->Remove(replaced);
+    auto& parents = replaced->referencedBy_;
+    parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
+    if (replacedInPlace) {
+      replacement->referencedBy_.push_back(this);
+      referenced = true;
+    }
+  }
   if (!referenced) {
     references_->Add(replacement);
     replacement->referencedBy_.push_back(this);
   }
   RebuildAllReferences();
+}
+
+bool Document::IsReferencedByOpenDocument() const {
+  for (const Document* parent : referencedBy_) {
+    if (!parent->IsClosed()) return true;
+  }
+  return false;
 }
 
 void Document::CollectAll(std::vector<Document*>& into) const {

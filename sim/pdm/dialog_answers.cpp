@@ -192,7 +192,9 @@ std::optional<ModelAnswer> Confirm(PdmModel& model, const Request& request, cons
   const bool fits = open != nullptr && (call.procedure == L"SaveNewModalNoDialog" ||
                                         open->IsAttachment() == (call.procedure == L"ConfirmNewAttachmentModal"));
   if (!fits) return Unknown(request);
-  const std::optional<std::wstring> answer = model.Dialogs().TakeAnswer(call.procedure);
+  std::optional<std::wstring> answer = model.Dialogs().TakeAnswer(call.procedure);
+  if (!answer && call.procedure == L"ConfirmNewModal" && !open->IsCopy())
+    answer = model.Dialogs().NameOfNewDocument(open->argument);
   if (!answer) return Unknown(request);
   ShownDialog dialog = Showing(model, call.procedure);
   dialog.answer = *answer;

@@ -14,6 +14,20 @@ std::optional<std::wstring> DialogDesk::TakeAnswer(std::wstring_view procedure) 
   return answer;
 }
 
+void DialogDesk::NameNewDocuments(std::wstring_view documentType, std::wstring_view pattern) {
+  namings_[std::wstring(documentType)] = Naming{std::wstring(pattern), 0};
+}
+
+std::optional<std::wstring> DialogDesk::NameOfNewDocument(std::wstring_view documentType) {
+  const auto found = namings_.find(std::wstring(documentType));
+  if (found == namings_.end()) return std::nullopt;
+  std::wstring name = found->second.pattern;
+  const std::wstring number = std::to_wstring(++found->second.made);
+  for (auto at = name.find(L"{n}"); at != std::wstring::npos; at = name.find(L"{n}", at + number.size()))
+    name.replace(at, 3, number);
+  return name;
+}
+
 DialogProtocol* DialogDesk::Open() {
   if (protocols_.empty() || protocols_.back().closed) return nullptr;
   return &protocols_.back();

@@ -59,6 +59,13 @@ class DialogDesk {
   // an answer is not shown: the request answers "" and is reported unknown.
   void ScriptAnswer(std::wstring_view procedure, std::wstring_view answer);
   std::optional<std::wstring> TakeAnswer(std::wstring_view procedure);
+  // How the designer answers the confirm dialog of a new document of the
+  // type ("DTY:QPT", "QAM", ...) that no scripted answer is left for: the
+  // pattern with "{n}" replaced by the number of the type's new documents
+  // so far, from 1 (so an assembly handed over with its parts gets a file
+  // name for each). Confirms of attachments and copies are not named so.
+  void NameNewDocuments(std::wstring_view documentType, std::wstring_view pattern);
+  std::optional<std::wstring> NameOfNewDocument(std::wstring_view documentType);
 
   // The protocol open now (started, not yet confirmed), null when none.
   DialogProtocol* Open();
@@ -70,6 +77,11 @@ class DialogDesk {
 
  private:
   std::map<std::wstring, std::deque<std::wstring>, IgnoringCaseLess> answers_;
+  struct Naming {
+    std::wstring pattern;
+    int made = 0;
+  };
+  std::map<std::wstring, Naming, IgnoringCaseLess> namings_;
   std::vector<DialogProtocol> protocols_;
   std::vector<ShownDialog> shown_;
 };

@@ -37,7 +37,7 @@ class Section {
     kAttributes,
     kDocumentType,
     kExtensions,
-    kDialogs
+    kDialogs, kNewDocuments
   };
 
   // "[document 1001]" and the like; false for a head it does not know.
@@ -70,6 +70,8 @@ class Section {
                                                          : Kind::kNone;
     } else if (EqualsIgnoringCase(head, L"field types")) {
       kind_ = Kind::kFieldTypes;
+    } else if (EqualsIgnoringCase(head, L"new documents")) {
+      kind_ = Kind::kNewDocuments;
     }
     return kind_ != Kind::kNone;
   }
@@ -122,6 +124,9 @@ class Section {
         return std::nullopt;
       case Kind::kDialogs:
         model.Dialogs().ScriptAnswer(name, value);
+        return std::nullopt;
+      case Kind::kNewDocuments:
+        model.Dialogs().NameNewDocuments(name, value);
         return std::nullopt;
       case Kind::kClient:
         if (!EqualsIgnoringCase(name, L"current document"))
