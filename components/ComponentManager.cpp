@@ -228,6 +228,7 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
     if (FAILED(result = hostcall::GetLong(children, hostid::kCollectionCount, count)) || i > count) break;
     CComPtr<IDispatch> child;
     if (FAILED(result = ItemAt(children, i, child)) || !child) continue;
+    if (HasBeenClosed(child)) continue;
     if (m_bOnlyNew == 1 && theIComponentManager.WasPresentBefore(child)) continue;
     CString name;
     result = RegisterDocumentTree(child, document, &name, recursive);
