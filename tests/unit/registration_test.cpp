@@ -7,8 +7,10 @@
 #include "components/CustomComponentManager.h"
 #include "components/SpecialComponentManagers.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,87 @@ TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesIt
     // Plain documents keep the new key; the other kinds leave that to their callers.
     EXPECT_EQ(std::wstring(theDocumentInfoMap[document].GetKey()), c.keyKept ? record->key : L"");
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace registrationtest;
+
+class SecondaryDocumentTest : public RegistrationTest {
+ protected:
+  const wchar_t* Fixture() const override {
+    return LR"(
+[symbols]
+DATPATH = C:\Vault\Data
+
+[field types]
+FILE_LINKNAME = W
+
+[document 6001]
+path = C:\Work\Housing.qpt
+SHORT_DESC = Housing
+
+[document 6002]
+path = C:\Work\Plain.qpt
+
+[dialogs]
+ConfirmNewAttachmentModal = C:\Work\Housing.pdf
+)";
+  }
+  // The entries that the attachment protocol's set steps carried.
+  Lines SetEntries() {
+    Lines entries;
+    for (const std::wstring& line : Requests()) {
+      const std::wstring head = L"Call \"SetNewAttachmentModal\" \"";
+      if (line.rfind(head, 0) == 0) entries.push_back(line.substr(head.size(), line.rfind(L"\" \"\" -> ") - head.size()));
+    }
+    return entries;
+  }
+  static std::vector<std::wstring> Entries(const CStringList& list) {
+    std::vector<std::wstring> entries;
+    for (POSITION position = list.GetHeadPosition(); position != nullptr;) entries.emplace_back(list.GetNext(position));
+    return entries;
+  }
+};
+
+TEST_F(SecondaryDocumentTest, AnAttachmentOfTheActiveDocumentCarriesTheSecondaryTypeAndItsDescription) {
+  Document* housing = nullptr;
+  ASSERT_EQ(host_.User().OpenDocument(L"C:\\Work\\Housing.qpt", &housing), S_OK);
+  CStringList entries;
+  entries.AddTail(L"\"TITLE=Drawing sheet\"");
+  CString fileName;
+  EXPECT_EQ(theSecondaryDocumentHelper.CreateSecondaryDocument(fileName, L"DTY:PDF", &entries, 1, L"6001"), 0);
+  EXPECT_STREQ(fileName, L"C:\\Work\\Housing.pdf");
+  EXPECT_EQ(Entries(entries), (std::vector<std::wstring>{L"\"TITLE=Drawing sheet\"", L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\"",
+                                                         L"\"SHORT_DESC=Housing\""}));
+  const Lines sent = SetEntries();
+  for (const std::wstring& entry : Entries(entries))
+    EXPECT_NE(std::find(sent.begin(), sent.end(), entry), sent.end()) << std::string(entry.begin(), entry.end());
+  const sim::pdm::Record* record = RecordOf(L"C:\\Work\\Housing.pdf");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Field(L"ENTITY_TYPE"), std::optional<std::wstring>(L"ZEL.DOC.SECONDARY"));
+  EXPECT_TRUE(IsWindowEnabled(host_.App().MainWindow()));
+}
+
+TEST_F(SecondaryDocumentTest, WithoutDescriptionOrKeyOrActiveDocument) {
+  CStringList entries;
+  CString fileName;
+  // No active document at all.
+  EXPECT_EQ(theSecondaryDocumentHelper.CreateSecondaryDocument(fileName, L"DTY:PDF", &entries, 1, L""), 1);
+  EXPECT_EQ(Entries(entries), std::vector<std::wstring>{L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\""});
+  // An active document the PDM does not know: refused, the clause stays.
+  entries.RemoveAll();
+  New(DocumentType::kPart);
+  EXPECT_EQ(theSecondaryDocumentHelper.CreateSecondaryDocument(fileName, L"DTY:PDF", &entries, 1, L""), E_FAIL);
+  EXPECT_EQ(Entries(entries), std::vector<std::wstring>{L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\""});
+  EXPECT_EQ(RequestsHolding(L"StartNewAttachmentModal"), Lines{});
+  // Known, without a description: no description entry.
+  entries.RemoveAll();
+  ASSERT_EQ(host_.User().OpenDocument(L"C:\\Work\\Plain.qpt", nullptr), S_OK);
+  EXPECT_EQ(theSecondaryDocumentHelper.CreateSecondaryDocument(fileName, L"DTY:PDF", &entries, 1, L"6002"), 0);
+  EXPECT_EQ(Entries(entries), std::vector<std::wstring>{L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\""});
 }
 
 }  // namespace
