@@ -53,8 +53,8 @@ class TransferBracket {
 
 HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
   const CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                {position}, item);
+  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
+                                item);
 }
 
 // A document that the host has closed meanwhile (a family manager saved it
@@ -65,8 +65,7 @@ bool HasBeenClosed(IDispatch* document) {
   return FAILED(hostcall::GetLong(document, hostid::kDocumentType, type));
 }
 
-CComponentManager::RegisteredNames::iterator FindEntry(CComponentManager::RegisteredNames& names,
-                                                       IDispatch* document) {
+CComponentManager::RegisteredNames::iterator FindEntry(CComponentManager::RegisteredNames& names, IDispatch* document) {
   return names.find(CComPtr<IDispatch>(document));
 }
 
@@ -242,7 +241,8 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
     CComPtr<IDispatch> newDocument;
     result = ReplaceWithRegisteredFile(document, child, name, newDocument);
     if (FAILED(result) || !newDocument) continue;
-    if (theIComponentManager.IsIComponent(child) == 1) IGNORE_RESULT(theIComponentManager.UnmarkIComponent(newDocument));
+    if (theIComponentManager.IsIComponent(child) == 1)
+      IGNORE_RESULT(theIComponentManager.UnmarkIComponent(newDocument));
     changed = 1;
     IGNORE_RESULT(thePropertyManager.UpdateProperties(newDocument, 0));
     IGNORE_RESULT(thePropertyManager.UpdateDisplayNames(newDocument, 0));

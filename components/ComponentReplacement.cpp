@@ -36,8 +36,8 @@ constexpr IID kAssemblyDocumentInterface = zel::GuidFromString("29F0D465-C114-11
 
 HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
   const CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                {position}, item);
+  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
+                                item);
 }
 
 HRESULT QueryDocument(IDispatch* object, CComPtr<IDispatch>& document) {
@@ -58,8 +58,8 @@ HRESULT PlacedDocument(IDispatch* occurrence, CComPtr<IDispatch>& document) {
 HRESULT OpenDocumentNamed(const CString& path, CComPtr<IDispatch>& document) {
   document.Release();
   CComPtr<IDispatch> documents;
-  RETURN_IF_FAILED(hostcall::GetObject(CAddInCore::GetInstance()->GetApplication(), hostid::kApplicationDocuments,
-                                       documents));
+  RETURN_IF_FAILED(
+      hostcall::GetObject(CAddInCore::GetInstance()->GetApplication(), hostid::kApplicationDocuments, documents));
   const CComVariant name(path);
   return hostcall::InvokeObject(documents, hostid::kCollectionItemByName, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                 {name}, document);
@@ -77,8 +77,8 @@ HRESULT CComponentManager::SaveUnderNewName(IDispatch* child, const CString& new
                           nullptr);
 }
 
-HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatch* child,
-                                                     const CString& newFileName, CComPtr<IDispatch>& newDocument) {
+HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatch* child, const CString& newFileName,
+                                                     CComPtr<IDispatch>& newDocument) {
   newDocument.Release();
   if (parent == nullptr || child == nullptr || newFileName.IsEmpty()) return E_FAIL;
   LONG parentType = 0;
@@ -108,8 +108,7 @@ HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatc
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<IDispatch> occurrence;
     CComPtr<IDispatch> placed;
-    if (FAILED(ItemAt(occurrences, i, occurrence)) || FAILED(PlacedDocument(occurrence, placed)) ||
-        placed.p != child)
+    if (FAILED(ItemAt(occurrences, i, occurrence)) || FAILED(PlacedDocument(occurrence, placed)) || placed.p != child)
       continue;
     RegisteredName& entry = m_RegisteredNames[child];
     if (entry.Replaced == 0) {
@@ -147,17 +146,16 @@ HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatc
   CComPtr<IDispatch> references;
   RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
   CComPtr<IDispatch> reference;
-  RETURN_IF_FAILED(
-      hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                             {CComVariant(childName)}, reference));
+  RETURN_IF_FAILED(hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                          {CComVariant(childName)}, reference));
   RegisteredName& entry = m_RegisteredNames[child];
   if (entry.Replaced == 0) {
     if (SUCCEEDED(SaveUnderNewName(child, newFileName))) {
       entry.Replaced = 1;
       entry.Name = newFileName;
       if (NeedsFileManager(child)) IGNORE_RESULT(InvokeFileManagerOnFile(child));
-      RETURN_IF_FAILED(hostcall::Invoke(reference, kFileReferenceReplace, DISPATCH_METHOD, {CComVariant(newFileName)},
-                                        nullptr));
+      RETURN_IF_FAILED(
+          hostcall::Invoke(reference, kFileReferenceReplace, DISPATCH_METHOD, {CComVariant(newFileName)}, nullptr));
     }
   } else {
     RETURN_IF_FAILED(
@@ -175,9 +173,8 @@ HRESULT CComponentManager::ReplaceFileReference(IDispatch* parent, IDispatch* ch
   CComPtr<IDispatch> references;
   RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
   CComPtr<IDispatch> reference;
-  RETURN_IF_FAILED(
-      hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                             {CComVariant(childName)}, reference));
+  RETURN_IF_FAILED(hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                          {CComVariant(childName)}, reference));
   RETURN_IF_FAILED(
       hostcall::Invoke(reference, kFileReferenceReplace, DISPATCH_METHOD, {CComVariant(newFileName)}, nullptr));
   return OpenDocumentNamed(newFileName, newDocument);
@@ -200,6 +197,6 @@ HRESULT CComponentManager::InvokeFileManagerOnFile(IDispatch* document) {
     return E_FAIL;
   CComBSTR name;
   RETURN_IF_FAILED(hostcall::GetString(document, hostid::kDocumentFullFileName, name));
-  return hostcall::Invoke(fileManager, kFileManagerFileOperation, DISPATCH_METHOD, {CComVariant(name), CComVariant(static_cast<LONG>(1))},
-                          nullptr);
+  return hostcall::Invoke(fileManager, kFileManagerFileOperation, DISPATCH_METHOD,
+                          {CComVariant(name), CComVariant(static_cast<LONG>(1))}, nullptr);
 }

@@ -42,9 +42,8 @@ CString CCustomComponentManager::CreatePDMDocument(CString& newFileName, IDispat
   return newFileName;
 }
 
-int CCustomComponentManager::CreateSecondaryDocument(CString& newFileName, const CString& docType,
-                                                     CStringList* entries, int withDialog,
-                                                     const CString& parentKey) {
+int CCustomComponentManager::CreateSecondaryDocument(CString& newFileName, const CString& docType, CStringList* entries,
+                                                     int withDialog, const CString& parentKey) {
   if (entries != nullptr) entries->AddTail(GetSecondaryEntityClause());
   CComPtr<IDispatch> active;
   if (FAILED(CAddInCore::GetInstance()->GetActiveEditDocument(active)) || !active) return 1;

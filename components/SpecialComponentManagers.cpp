@@ -25,8 +25,8 @@ constexpr LONG kEnvironmentEntryType = 0x10D02;
 
 HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
   CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                {position}, item);
+  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
+                                item);
 }
 
 }  // namespace
@@ -97,8 +97,7 @@ CString CSpecialComponentMgrBase::CreatePDMDocument(CString& fileName, IDispatch
   return fileName;
 }
 
-int CSpecialComponentMgrBase::HasTypedEntryNamed(IDispatch* document, const wchar_t* const* names,
-                                                 std::size_t count) {
+int CSpecialComponentMgrBase::HasTypedEntryNamed(IDispatch* document, const wchar_t* const* names, std::size_t count) {
   CComPtr<IDispatch> entries;
   if (FAILED(hostcall::GetObject(document, kDocumentTypedEntries, entries)) || !entries) return 0;
   LONG entryCount = 0;

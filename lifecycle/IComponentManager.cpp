@@ -19,8 +19,8 @@ constexpr wchar_t kMarkValue[] = L"iComponent";
 
 HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
   CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                {position}, item);
+  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
+                                item);
 }
 
 HRESULT FullFileName(IDispatch* document, CString& name) {
@@ -137,8 +137,8 @@ HRESULT CIComponentManager::FindDocumentByPath(const CString& path) {
   if (FAILED(hr) || !document) {
     document.Release();
     const CComVariant visible(false);
-    RETURN_IF_FAILED(hostcall::InvokeObject(documents, hostid::kDocumentsOpen, DISPATCH_METHOD, {name, visible},
-                                            document));
+    RETURN_IF_FAILED(
+        hostcall::InvokeObject(documents, hostid::kDocumentsOpen, DISPATCH_METHOD, {name, visible}, document));
     if (!document) return E_FAIL;
     openedHere = true;
   }
@@ -148,7 +148,8 @@ HRESULT CIComponentManager::FindDocumentByPath(const CString& path) {
   hr = hostcall::GetObject(document, hostid::kDocumentAllReferencedDocuments, broughtAlong);
   // A file opened only to be read is closed again on every way out.
   if (FAILED(hr)) {
-    if (openedHere) IGNORE_RESULT(hostcall::Invoke(document, kDocumentClose, DISPATCH_METHOD, {CComVariant(true)}, nullptr));
+    if (openedHere)
+      IGNORE_RESULT(hostcall::Invoke(document, kDocumentClose, DISPATCH_METHOD, {CComVariant(true)}, nullptr));
     return hr;
   }
   if (broughtAlong) {

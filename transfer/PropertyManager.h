@@ -30,8 +30,7 @@ class CPropertyManager {
   // The test of the standard-parts library rules: false when the property
   // cannot be read; true for a value that is no text or an empty text asked
   // for; else whether the texts are equal, letter case counting.
-  BOOL IsPropertyEqual(IDispatch* document, const CString& setName, const CString& propertyName,
-                       const CString& text);
+  BOOL IsPropertyEqual(IDispatch* document, const CString& setName, const CString& propertyName, const CString& text);
 
   // Appends the PDM field entries of the transfer sheet for the document.
   HRESULT BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields, int shortDescFallback);

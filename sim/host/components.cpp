@@ -23,8 +23,7 @@ T* ItemOf(IDispatch* item) {
 
 }  // namespace
 
-ComponentDefinition::ComponentDefinition(Document* document)
-    : document_(document), occurrences_(Make<Collection>()) {
+ComponentDefinition::ComponentDefinition(Document* document) : document_(document), occurrences_(Make<Collection>()) {
   AnswerInterface(ids::kComponentDefinitionInterface);
   AttachAttributeSets(*this);
   DefineProperty(ids::kDefinitionOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(occurrences_.get()));
@@ -87,13 +86,16 @@ TypedEntry::TypedEntry(const wchar_t* name, LONG type) {
   }
 }
 
-DocumentProperty::DocumentProperty(std::wstring_view name, std::wstring_view displayName, const VARIANT& value) : name_(name) {
+DocumentProperty::DocumentProperty(std::wstring_view name, std::wstring_view displayName, const VARIANT& value)
+    : name_(name) {
   DefineProperty(ids::kPropertyValue, VT_VARIANT, Access::kReadWrite, Variant(value));
   DefineProperty(ids::kPropertyDisplayName, VT_BSTR, Access::kRead, Variant::String(displayName));
 }
 
 PropertySet::PropertySet(std::wstring_view name, std::wstring_view formatId)
-    : Collection([](IDispatch* item) { return ItemOf<DocumentProperty>(item)->Name(); }), name_(name), formatId_(formatId) {
+    : Collection([](IDispatch* item) { return ItemOf<DocumentProperty>(item)->Name(); }),
+      name_(name),
+      formatId_(formatId) {
   DefineProperty(ids::kPropertySetName, VT_BSTR, Access::kRead, Variant::String(name));
   DefineProperty(ids::kPropertySetInternalName, VT_BSTR, Access::kRead, Variant::String(formatId));
   DefineMethod(ids::kPropertySetAdd, {Param{VT_VARIANT}, Param{VT_BSTR}, Optional(VT_VARIANT)},
@@ -104,29 +106,29 @@ PropertySet::PropertySet(std::wstring_view name, std::wstring_view formatId)
                });
 }
 
-DocumentProperty* PropertySet::AddProperty(std::wstring_view name, const VARIANT& value, std::wstring_view displayName) {
+DocumentProperty* PropertySet::AddProperty(std::wstring_view name, const VARIANT& value,
+                                           std::wstring_view displayName) {
   const Ref<DocumentProperty> property = Make<DocumentProperty>(name, displayName.empty() ? name : displayName, value);
   Add(property.get());
   return property.get();
 }
 
-PropertySets::PropertySets()
-    : Collection([](IDispatch* item) { return ItemOf<PropertySet>(item)->Name(); }) {
+PropertySets::PropertySets() : Collection([](IDispatch* item) { return ItemOf<PropertySet>(item)->Name(); }) {
   // Item by index, by name or by "{FMTID}".
   Redefine(ids::kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Param{VT_VARIANT}},
-         [this](const Arguments& arguments, Variant& result) {
-           const VARIANT& key = arguments.At(0);
-           if (key.vt != VT_BSTR) {
-             LONG index = key.vt == VT_I4 ? key.lVal : key.vt == VT_INT ? key.intVal : -1;
-             if (index < 1 || static_cast<std::size_t>(index) > Count()) return E_INVALIDARG;
-             result = Variant::Object(At(static_cast<std::size_t>(index) - 1));
+           [this](const Arguments& arguments, Variant& result) {
+             const VARIANT& key = arguments.At(0);
+             if (key.vt != VT_BSTR) {
+               LONG index = key.vt == VT_I4 ? key.lVal : key.vt == VT_INT ? key.intVal : -1;
+               if (index < 1 || static_cast<std::size_t>(index) > Count()) return E_INVALIDARG;
+               result = Variant::Object(At(static_cast<std::size_t>(index) - 1));
+               return S_OK;
+             }
+             PropertySet* set = FindSet(TextOf(key));
+             if (set == nullptr) return E_INVALIDARG;
+             result = Variant::Object(set);
              return S_OK;
-           }
-           PropertySet* set = FindSet(TextOf(key));
-           if (set == nullptr) return E_INVALIDARG;
-           result = Variant::Object(set);
-           return S_OK;
-         });
+           });
 }
 
 PropertySet* PropertySets::AddSet(std::wstring_view name, std::wstring_view formatId) {

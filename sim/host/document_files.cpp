@@ -60,9 +60,8 @@ void Document::DefineFiles() {
     }
     return S_OK;
   });
-  DefineMethod(ids::kCloseDocument, {Optional(VT_BOOL)}, [this](const Arguments&, Variant&) {
-    return host_ == nullptr ? E_FAIL : host_->Close(this);
-  });
+  DefineMethod(ids::kCloseDocument, {Optional(VT_BOOL)},
+               [this](const Arguments&, Variant&) { return host_ == nullptr ? E_FAIL : host_->Close(this); });
 }
 
 HRESULT Document::WriteFile(const std::wstring& path) {
@@ -92,8 +91,6 @@ Occurrence* Document::AddOccurrence(Document* child) {
   return occurrence.get();
 }
 
-void Document::AddTypedEntry(const wchar_t* name, LONG type) {
-  typedEntries_->Add(Make<TypedEntry>(name, type).get());
-}
+void Document::AddTypedEntry(const wchar_t* name, LONG type) { typedEntries_->Add(Make<TypedEntry>(name, type).get()); }
 
 }  // namespace sim::host

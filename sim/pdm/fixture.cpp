@@ -37,7 +37,8 @@ class Section {
     kAttributes,
     kDocumentType,
     kExtensions,
-    kDialogs, kNewDocuments
+    kDialogs,
+    kNewDocuments
   };
 
   // "[document 1001]" and the like; false for a head it does not know.

@@ -73,8 +73,8 @@ TEST_F(ComponentQuestionsTest, EachKindKnowsItsDocumentsByTheirEntriesOrTheirPro
   };
   const Case cases[] = {
       {"nothing", [](Document&) {}, 0, 0, 0, 0},
-      {"harness part in other letter case", [](Document& d) { d.AddTypedEntry(L"harnesspart", kEnvironmentEntry); },
-       0, 1, 0, 0},
+      {"harness part in other letter case", [](Document& d) { d.AddTypedEntry(L"harnesspart", kEnvironmentEntry); }, 0,
+       1, 0, 0},
       {"an entry of another type does not count",
        [](Document& d) { d.AddTypedEntry(L"FrameDoc", kEnvironmentEntry + 1); }, 0, 0, 0, 0},
       {"the first entry of the type without a name ends the test",

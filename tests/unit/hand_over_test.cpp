@@ -64,7 +64,8 @@ TEST_F(HandOverTest, RegistersEveryDocumentOnceSavesItUnderItsNewNameAndSwapsItI
     EXPECT_TRUE(FileExists(Named(file)));
     EXPECT_NE(RecordOf(Named(file)), nullptr);
   }
-  EXPECT_EQ(Placed(top_), (Lines{Named(L"\\Assemblies\\A2.qam"), Named(L"\\Parts\\P2.qpt"), Named(L"\\Parts\\P3.qpt")}));
+  EXPECT_EQ(Placed(top_),
+            (Lines{Named(L"\\Assemblies\\A2.qam"), Named(L"\\Parts\\P2.qpt"), Named(L"\\Parts\\P3.qpt")}));
   Document* newSub = OpenDocumentOf(Named(L"\\Assemblies\\A2.qam"));
   ASSERT_NE(newSub, nullptr);
   EXPECT_EQ(Placed(newSub), (Lines{Named(L"\\Parts\\P1.qpt"), Named(L"\\Parts\\P2.qpt")}));
@@ -84,7 +85,8 @@ TEST_F(HandOverTest, ACancelHalfwayLeavesThatComponentInPlaceAndClosesTheBracket
   EXPECT_EQ(count_, 4);
   EXPECT_FALSE(a_->IsClosed());
   EXPECT_STREQ(Core()->GetKeyForDocument(a_), L"");
-  EXPECT_EQ(Placed(top_), (Lines{Named(L"\\Assemblies\\Sub.qam"), Named(L"\\Parts\\P1.qpt"), Named(L"\\Parts\\P2.qpt")}));
+  EXPECT_EQ(Placed(top_),
+            (Lines{Named(L"\\Assemblies\\Sub.qam"), Named(L"\\Parts\\P1.qpt"), Named(L"\\Parts\\P2.qpt")}));
   EXPECT_EQ(Bracket(), kBracketOpenedAndClosed);
 }
 
@@ -95,7 +97,8 @@ TEST_F(HandOverTest, WithoutRecursionTheSubAssemblysOwnComponentsAreNotVisited) 
   // Top, Sub, and B and C as Top's own components; A is left without record.
   EXPECT_EQ(count_, 4);
   EXPECT_FALSE(a_->IsClosed());
-  EXPECT_EQ(Placed(top_), (Lines{Named(L"\\Assemblies\\A2.qam"), Named(L"\\Parts\\P1.qpt"), Named(L"\\Parts\\P2.qpt")}));
+  EXPECT_EQ(Placed(top_),
+            (Lines{Named(L"\\Assemblies\\A2.qam"), Named(L"\\Parts\\P1.qpt"), Named(L"\\Parts\\P2.qpt")}));
 }
 
 TEST_F(HandOverTest, ADocumentThePDMExcludesIsNeitherRegisteredNorSwapped) {

@@ -60,19 +60,24 @@ TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesIt
     d.Properties().AddSet(L"Libraxis", L"711D1CB0-3E57-4A6C-87BF-F5CC2EC68B81")->AddProperty(L"IsCustomPart", mark);
   };
   const Case cases[] = {
-      {"plain part", DocumentType::kPart, [](Document&) {}, 1, L"\\Parts\\P1.qpt",
-       steps(L"DTY:QPT", L"QPT", true, {}), nullptr, true},
+      {"plain part", DocumentType::kPart, [](Document&) {}, 1, L"\\Parts\\P1.qpt", steps(L"DTY:QPT", L"QPT", true, {}),
+       nullptr, true},
       {"plain assembly", DocumentType::kAssembly, [](Document&) {}, 1, L"\\Assemblies\\A1.qam",
        steps(L"DTY:QAM", L"QAM", true, {}), nullptr, true},
-      {"drawing: no PDM record of its own here", DocumentType::kDrawing, [](Document&) {}, 0, nullptr, {}, nullptr,
+      {"drawing: no PDM record of its own here",
+       DocumentType::kDrawing,
+       [](Document&) {},
+       0,
+       nullptr,
+       {},
+       nullptr,
        false},
       {"presentation", DocumentType::kPresentation, [](Document&) {}, 0, nullptr, {}, nullptr, false},
       {"custom standard part", DocumentType::kPart, [&](Document& d) { libraxis(d, CComVariant(L"1")); }, 1,
        L"\\Custom\\C1.qpt", steps(L"QPT", L"QPT", false, {L"\"ENTITY_TYPE=ZEL.DOC.ENG.GEN.FUN\""}),
        L"ZEL.DOC.ENG.GEN.FUN", false},
-      {"the custom mark as a number is none", DocumentType::kPart,
-       [&](Document& d) { libraxis(d, CComVariant(1)); }, 1, L"\\Parts\\P2.qpt", steps(L"DTY:QPT", L"QPT", true, {}),
-       nullptr, true},
+      {"the custom mark as a number is none", DocumentType::kPart, [&](Document& d) { libraxis(d, CComVariant(1)); }, 1,
+       L"\\Parts\\P2.qpt", steps(L"DTY:QPT", L"QPT", true, {}), nullptr, true},
       {"cable and harness, entry name in other letter case", DocumentType::kPart,
        [&](Document& d) {
          d.AddTypedEntry(L"harnesspart", kEnvironmentEntry);
@@ -88,7 +93,8 @@ TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesIt
          below(d, L"C:\\Work\\Run$A.qam");
        },
        1, L"\\Assemblies\\A2.qam",
-       steps(L"DTY:QAM", L"QAM", true, {L"\"FILE_LINKNAME=C:\\WORK\\RUN$$$$A.QAM\"", L"\"ENTITY_TYPE=ZEL.DOC.ENG.GEN.PIP\""}),
+       steps(L"DTY:QAM", L"QAM", true,
+             {L"\"FILE_LINKNAME=C:\\WORK\\RUN$$$$A.QAM\"", L"\"ENTITY_TYPE=ZEL.DOC.ENG.GEN.PIP\""}),
        L"ZEL.DOC.ENG.GEN.PIP", false},
       {"frame", DocumentType::kPart, [](Document& d) { d.AddTypedEntry(L"FrameMemberDoc", kEnvironmentEntry); }, 1,
        L"\\Parts\\P4.qpt",
@@ -98,8 +104,14 @@ TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesIt
        L"\\Parts\\P5.qpt",
        steps(L"DTY:QPT", L"QPT", true, {L"\"FILE_LINKNAME=\"", L"\"ENTITY_TYPE=ZEL.DOC.ENG.GEN.FUN\""}),
        L"ZEL.DOC.ENG.GEN.FUN", false},
-      {"design-accelerator drawing: no dialog", DocumentType::kDrawing,
-       [](Document& d) { d.Properties().AddSet(L"fdesign"); }, 1, nullptr, {}, nullptr, false},
+      {"design-accelerator drawing: no dialog",
+       DocumentType::kDrawing,
+       [](Document& d) { d.Properties().AddSet(L"fdesign"); },
+       1,
+       nullptr,
+       {},
+       nullptr,
+       false},
       {"a frame is never a custom standard part", DocumentType::kPart,
        [&](Document& d) {
          d.AddTypedEntry(L"SkeletonDoc", kEnvironmentEntry);
@@ -121,8 +133,8 @@ TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesIt
     if (c.fileName == nullptr) continue;
     const sim::pdm::Record* record = RecordOf(expectedName);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->Field(L"ENTITY_TYPE"), c.entityType == nullptr ? std::nullopt
-                                                                     : std::optional<std::wstring>(c.entityType));
+    EXPECT_EQ(record->Field(L"ENTITY_TYPE"),
+              c.entityType == nullptr ? std::nullopt : std::optional<std::wstring>(c.entityType));
     // Plain documents keep the new key; the other kinds leave that to their callers.
     EXPECT_EQ(std::wstring(theDocumentInfoMap[document].GetKey()), c.keyKept ? record->key : L"");
   }
@@ -160,7 +172,8 @@ ConfirmNewAttachmentModal = C:\Work\Housing.pdf
     Lines entries;
     for (const std::wstring& line : Requests()) {
       const std::wstring head = L"Call \"SetNewAttachmentModal\" \"";
-      if (line.rfind(head, 0) == 0) entries.push_back(line.substr(head.size(), line.rfind(L"\" \"\" -> ") - head.size()));
+      if (line.rfind(head, 0) == 0)
+        entries.push_back(line.substr(head.size(), line.rfind(L"\" \"\" -> ") - head.size()));
     }
     return entries;
   }
@@ -179,8 +192,9 @@ TEST_F(SecondaryDocumentTest, AnAttachmentOfTheActiveDocumentCarriesTheSecondary
   CString fileName;
   EXPECT_EQ(theSecondaryDocumentHelper.CreateSecondaryDocument(fileName, L"DTY:PDF", &entries, 1, L"6001"), 0);
   EXPECT_STREQ(fileName, L"C:\\Work\\Housing.pdf");
-  EXPECT_EQ(Entries(entries), (std::vector<std::wstring>{L"\"TITLE=Drawing sheet\"", L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\"",
-                                                         L"\"SHORT_DESC=Housing\""}));
+  EXPECT_EQ(Entries(entries),
+            (std::vector<std::wstring>{L"\"TITLE=Drawing sheet\"", L"\"ENTITY_TYPE=ZEL.DOC.SECONDARY\"",
+                                       L"\"SHORT_DESC=Housing\""}));
   const Lines sent = SetEntries();
   for (const std::wstring& entry : Entries(entries))
     EXPECT_NE(std::find(sent.begin(), sent.end(), entry), sent.end()) << std::string(entry.begin(), entry.end());
