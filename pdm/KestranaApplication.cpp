@@ -14,7 +14,9 @@ constexpr wchar_t kPartValue[] = L"@(Where \"db=Folder_All_Part\" \"ZELKEY=%s\" 
 constexpr wchar_t kLinkNameEquals[] =
     L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(%c'%s')\" #ZELKEY)";
 // The pattern's own "%" stands between the library folder's macro and the
-// rest of the path: it matches whatever a stored link name holds there.
+// rest of the path: it matches whatever a stored link name holds there. The
+// rest of the pattern goes as the name holds it, apostrophes doubled: the
+// PDM speaks to more than one database, and a LIKE escape is not portable.
 constexpr wchar_t kLinkNameLike[] =
     L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE UPPER(%c'%s%%%s')\" #ZELKEY)";
 // The macro by which the standard-parts library folders are stored.
@@ -280,11 +282,12 @@ CString CKestranaApplication::FindKeyByPath(const CString& path) {
 }
 
 CString CKestranaApplication::FindKeyByLinkName(const CString& linkName) {
-  if (m_chLiteralPrefix == 0) {
-    // Only an answer fixes the prefix: without a connected client the
-    // column's type is unknown, not narrow.
-    const CString fieldType = AskFieldType(L"Folder_All_Document", L"FILE_LINKNAME");
-    if (!fieldType.IsEmpty()) m_chLiteralPrefix = PrefixForFieldType(fieldType);
+  if (m_chLiteralPrefix == 0 && m_CallbackHandler.HasCallback()) {
+    // What a connected client answers is kept, an empty answer as ' '.
+    // Without a client (none held, or it went while it was asked) the
+    // column's type is unknown, not narrow, and is asked again next time.
+    const wchar_t prefix = GetLiteralPrefix(L"Folder_All_Document", L"FILE_LINKNAME");
+    if (m_CallbackHandler.HasCallback()) m_chLiteralPrefix = prefix;
   }
   const wchar_t prefix = m_chLiteralPrefix != 0 ? m_chLiteralPrefix : L' ';
   CString answer;
@@ -293,7 +296,7 @@ CString CKestranaApplication::FindKeyByLinkName(const CString& linkName) {
     const CString head = linkName.Left(macroEnd);
     CString tail = linkName.Mid(macroEnd);
     if (tail.Left(1) == L"\\") tail = tail.Mid(1);
-    answer = Ask(kLinkNameLike, {pdmquote::Char(prefix), pdmquote::LikePath(head), pdmquote::LikePath(tail)});
+    answer = Ask(kLinkNameLike, {pdmquote::Char(prefix), Path(head), Path(tail)});
   } else {
     answer = Ask(kLinkNameEquals, {pdmquote::Char(prefix), Path(linkName)});
   }
@@ -487,16 +490,18 @@ BOOL CKestranaApplication::HasStaticRight(const CString& key, const CString& rig
   return GetDocumentValue(key, expression) == L"TRUE";
 }
 
+// Only a plain "FALSE" refuses: the PDM checks the group again when it
+// makes the markup, so an empty answer does not stop the designer here.
 BOOL CKestranaApplication::IsMarkupGroupMember(const CString& key) {
-  const CString answer = GetDocumentValue(key, L"#(=isMemberOfGroup(\"#(CFGAttribute MarkupGroups)\"))");
-  return !answer.IsEmpty() && answer != L"FALSE";
+  return GetDocumentValue(key, L"#(=isMemberOfGroup(\"#(CFGAttribute MarkupGroups)\"))") != L"FALSE";
 }
 
+// The dots make an id match only a whole entry of the list. An empty first
+// answer occurs in any list, so it allows the new version, which the PDM
+// checks again when it makes it.
 BOOL CKestranaApplication::IsStatusForNewVersion(const CString& key) {
   const CString framedStatus = GetDocumentValue(key, L".#(status:id).");
   const CString statuses = GetDocumentValue(key, L"#(CFGAttribute StatusForNewVersion)");
-  // ".." frames no id: a document without status is no entry of the list.
-  if (framedStatus.GetLength() <= 2 || statuses.IsEmpty()) return FALSE;
   return statuses.Find(framedStatus) >= 0;
 }
 
