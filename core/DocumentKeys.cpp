@@ -3,6 +3,7 @@
 // record, the standard-parts library, the two family managers, the special
 // environments, then the PDM by path and by the link-name forms that the PDM
 // stores for files below its data folder and the family folders.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -74,16 +75,22 @@ CString KeyFromManagers(IDispatch* document) {
 
 // The path as the host spells it, then the link-name forms; each PDM request
 // only while no key has been found. The folders are asked only when their
-// form is reached.
+// form is reached. A form that equals one asked before (its folder is not
+// set, or not in the name) would repeat a request whose answer cannot
+// differ, and is not sent.
 CString KeyFromPathForms(const CString& path) {
   CString key = theKestranaApp.FindKeyByPath(path);
   if (!key.IsEmpty()) return key;
   CString upper = path;
   upper.MakeUpper();
   key = theKestranaApp.FindKeyByLinkName(upper);
+  std::vector<CString> asked = {upper};
   for (const FolderMacro& form : kFolderMacros) {
     if (!key.IsEmpty()) return key;
-    key = theKestranaApp.FindKeyByLinkName(FolderForm(upper, form.folder(), form.macro));
+    const CString linkName = FolderForm(upper, form.folder(), form.macro);
+    if (std::find(asked.begin(), asked.end(), linkName) != asked.end()) continue;
+    asked.push_back(linkName);
+    key = theKestranaApp.FindKeyByLinkName(linkName);
   }
   return key;
 }
