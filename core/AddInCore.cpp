@@ -45,7 +45,18 @@ CAddInCore::CAddInCore() {
 CAddInCore::~CAddInCore() = default;
 
 void CAddInCore::Initialize() {
-  if (m_bInitialized == 1) return;
+  // Every PDM request of the start-up waits for the client while this thread
+  // dispatches messages, so a second Initialize can arrive meanwhile. It has
+  // offered its callback already; a second start-up would install the sinks
+  // and commands twice.
+  if (m_bInitialized == 1 || m_bStarting) return;
+  struct StartingScope {
+    bool& starting;
+    explicit StartingScope(bool& flag) : starting(flag) { starting = true; }
+    ~StartingScope() { starting = false; }
+    StartingScope(const StartingScope&) = delete;
+    StartingScope& operator=(const StartingScope&) = delete;
+  } const scope(m_bStarting);
   CMsgHandler::TheMsgHandler()->Init(theHostAppHelper.GetMainWindow());
   if (m_pServer) {
     // Each installer stops at its own first failure; the add-in then runs

@@ -106,6 +106,8 @@ class CAddInCore {
 
   CComPtr<CZELDAddInServer> m_pServer;
   int m_bInitialized = 0;
+  // True while the start-up runs.
+  bool m_bStarting = false;
   CString m_strTexts[kTextSlots];
   int m_nUpdateMode = kDefaultUpdateMode;
   std::vector<CString> m_lockedDocuments;

@@ -11,6 +11,7 @@
 #include "core/HostAppHelper.h"
 #include "core/HostDispatch.h"
 #include "core/HostIds.h"
+#include "core/MsgHandler.h"
 #include "core/ProductInfo.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDAssemblyEvents.h"
@@ -37,8 +38,8 @@ constexpr DWORD kUnadvisedCookie = 0xFEFEFEFE;
 // the host Application through `path` (the intermediate objects are let go
 // at once) and advises the sink on it.
 template <class Sink>
-HRESULT ConnectSink(IDispatch* application, std::initializer_list<DISPID> path, HostEventConnection& connection,
-                    Sink** made = nullptr) {
+HRESULT MakeAndAdviseSink(IDispatch* application, std::initializer_list<DISPID> path, HostEventConnection& connection,
+                          Sink** made) {
   CComObject<Sink>* sink = nullptr;
   RETURN_IF_FAILED(CComObject<Sink>::CreateInstance(&sink));
   sink->AddRef();
@@ -55,6 +56,20 @@ HRESULT ConnectSink(IDispatch* application, std::initializer_list<DISPID> path, 
   }
   connection.source = source;
   return sink->DispEventAdvise(connection.source);
+}
+
+// As MakeAndAdviseSink; a sink that cannot be made or advised is named in
+// the log with its HRESULT, since the host's events of that kind then reach
+// no add-in code.
+template <class Sink>
+HRESULT ConnectSink(const wchar_t* name, IDispatch* application, std::initializer_list<DISPID> path,
+                    HostEventConnection& connection, Sink** made = nullptr) {
+  const HRESULT hr = MakeAndAdviseSink(application, path, connection, made);
+  if (FAILED(hr)) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"Event sink %s not installed (hr = %X)", name,
+                                             static_cast<unsigned>(hr));
+  }
+  return hr;
 }
 constexpr wchar_t kServerProgId[] = L"ZELDAddIn15.ZELDAddInServer.1";
 
@@ -189,17 +204,22 @@ STDMETHODIMP CZELDAddInServer::get_Automation(IDispatch** Result) {
 
 HRESULT CZELDAddInServer::InstallEventSinks() {
   IDispatch* application = m_pApplication;
-  RETURN_IF_FAILED(
-      ConnectSink<CZELDApplicationEvents>(application, {hostid::kApplicationEvents}, m_eventConnections[0]));
-  RETURN_IF_FAILED(ConnectSink<CZELDFileAccessEvents>(application, {hostid::kFileAccessEvents}, m_eventConnections[1]));
-  RETURN_IF_FAILED(ConnectSink<CZELDFileUIEvents>(application, {hostid::kFileUIEvents}, m_eventConnections[2]));
-  RETURN_IF_FAILED(ConnectSink<CZELDUserInputEvents>(application, {hostid::kCommandManager, hostid::kUserInputEvents},
+  RETURN_IF_FAILED(ConnectSink<CZELDApplicationEvents>(L"CZELDApplicationEvents", application,
+                                                       {hostid::kApplicationEvents}, m_eventConnections[0]));
+  RETURN_IF_FAILED(ConnectSink<CZELDFileAccessEvents>(L"CZELDFileAccessEvents", application,
+                                                      {hostid::kFileAccessEvents}, m_eventConnections[1]));
+  RETURN_IF_FAILED(ConnectSink<CZELDFileUIEvents>(L"CZELDFileUIEvents", application, {hostid::kFileUIEvents},
+                                                  m_eventConnections[2]));
+  RETURN_IF_FAILED(ConnectSink<CZELDUserInputEvents>(L"CZELDUserInputEvents", application,
+                                                     {hostid::kCommandManager, hostid::kUserInputEvents},
                                                      m_eventConnections[3], &m_pUserInputEvents));
-  RETURN_IF_FAILED(
-      ConnectSink<CZELDRepresentationEvents>(application, {hostid::kRepresentationEvents}, m_eventConnections[4]));
-  RETURN_IF_FAILED(ConnectSink<CZELDUserInterfaceEvents>(
-      application, {hostid::kUserInterfaceManager, hostid::kUserInterfaceEvents}, m_eventConnections[5]));
-  return ConnectSink<CZELDAssemblyEvents>(application, {hostid::kAssemblyEvents}, m_eventConnections[6]);
+  RETURN_IF_FAILED(ConnectSink<CZELDRepresentationEvents>(L"CZELDRepresentationEvents", application,
+                                                          {hostid::kRepresentationEvents}, m_eventConnections[4]));
+  RETURN_IF_FAILED(ConnectSink<CZELDUserInterfaceEvents>(L"CZELDUserInterfaceEvents", application,
+                                                         {hostid::kUserInterfaceManager, hostid::kUserInterfaceEvents},
+                                                         m_eventConnections[5]));
+  return ConnectSink<CZELDAssemblyEvents>(L"CZELDAssemblyEvents", application, {hostid::kAssemblyEvents},
+                                          m_eventConnections[6]);
 }
 
 HRESULT CZELDAddInServer::GetClientId(VARIANT* out) {
