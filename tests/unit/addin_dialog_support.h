@@ -62,6 +62,9 @@ class AddInDialogTest : public ::testing::Test {
     return *control;
   }
 
+  // The requests that reached the PDM client so far.
+  const std::vector<std::wstring>& PdmRequests() const { return pdm_.requests; }
+
  private:
   pdmtest::FakeCallback pdm_;
 };
