@@ -1,7 +1,6 @@
 // The two-request queries: a "___ForRela" or "___ForAllRela" procedure makes
 // the PDM append one group per document to a collecting symbol, and one
 // expression reads the symbol back.
-#include <functional>
 #include <vector>
 
 #include "core/MsgHandler.h"
@@ -118,11 +117,12 @@ std::vector<std::vector<CString>> ReadValueGroups(const CString& reply, std::siz
 
 // A group of a key that was not asked for can only come from a value that
 // held "> <": its values would be planted under that key.
-bool WasAsked(const std::vector<CString>& fields, const std::function<bool(const CString&)>& asked) {
-  if (asked(fields[0])) return true;
-  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM value group dropped, its key was not asked: %s",
-                                           static_cast<const wchar_t*>(fields[0]));
-  return false;
+bool KeepIfAsked(bool asked, const CString& key) {
+  if (!asked) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM value group dropped, its key was not asked: %s",
+                                             static_cast<const wchar_t*>(key));
+  }
+  return asked;
 }
 
 CString ClearSymbolArgument(const wchar_t* symbol) { return CString(symbol) + L"="; }
@@ -152,7 +152,7 @@ int CKestranaApplication::GetValuesForDocument(std::vector<CString>& values, CSt
   // stays as it was passed.
   const CString asked = pdmanswer::ReadKey(key);
   for (std::vector<CString>& fields : ReadValueGroups(reply, expressions.size())) {
-    if (!WasAsked(fields, [&](const CString& found) { return found == asked; })) continue;
+    if (!KeepIfAsked(fields[0] == asked, fields[0])) continue;
     values.insert(values.end(), fields.begin() + 1, fields.end());
   }
   return static_cast<int>(values.size());
@@ -194,7 +194,7 @@ int CKestranaApplication::GetValuesForDocuments(ValuesByKey& values, const CStri
   // other.
   for (std::vector<CString>& fields : ReadValueGroups(reply, expressions.size())) {
     const auto entry = values.find(fields[0]);
-    if (!WasAsked(fields, [&](const CString&) { return entry != values.end(); })) continue;
+    if (!KeepIfAsked(entry != values.end(), fields[0])) continue;
     entry->second.insert(entry->second.end(), fields.begin() + 1, fields.end());
   }
   return static_cast<int>(values.size());
