@@ -59,8 +59,8 @@ class ATL_NO_VTABLE CZELDAddInServer
   STDMETHOD(get_Automation)(IDispatch** Result) override;
 
   // Creates the seven host event sinks and advises each on its source, in
-  // the order of the connections; stops at the first failure and returns
-  // it, keeping what was made before.
+  // the order of the connections; stops at the first failure, which it logs
+  // with the sink's name and returns, keeping what was made before.
   HRESULT InstallEventSinks();
   HRESULT InstallAboutCommand();
   HRESULT InstallCommands();
