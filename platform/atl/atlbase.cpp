@@ -474,6 +474,15 @@ HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID) {
 }
 
 #if ZEL_WINDOWS
+HRESULT CComModule::LoadTypeLibrary(REFGUID libid, WORD major, WORD minor, LCID lcid, ITypeLib** library) {
+  if (library == NULL) return E_POINTER;
+  *library = NULL;
+  if (m_plibid == NULL || !IsEqualGUID(libid, *m_plibid)) return LoadRegTypeLib(libid, major, minor, lcid, library);
+  const std::wstring path = ModulePath(m_hInstTypeLib);
+  if (path.empty()) return LastErrorOr(E_FAIL);
+  return LoadTypeLib(path.c_str(), library);
+}
+
 HRESULT CComModule::RegisterTypeLib() {
   return zel::GuardComEntry("CComModule::RegisterTypeLib", [&]() -> HRESULT {
     std::wstring path = ModulePath(m_hInstTypeLib);
