@@ -229,6 +229,9 @@ TEST_F(MultiValueTest, RelatedDrawingKeysComeInReplyOrder) {
   EXPECT_EQ(Texts(app_.GetRelatedDrawingKeys(L"1001")), (std::vector<std::wstring>{L"3001", L"3003", L"3002"}));
   EXPECT_EQ(pdm_.requests,
             (Lines{L"Call ___Environment|RelatedDrawingZELKeys=|", procedure, L"Prep $RelatedDrawingZELKeys"}));
+  pdm_.answers[L"Prep $RelatedDrawingZELKeys"].text = L" <3001> <3002>\r\n";
+  EXPECT_EQ(Texts(app_.GetRelatedDrawingKeys(L"1001")), (std::vector<std::wstring>{L"3001", L"3002"}))
+      << "the line end after the last group is no part of it";
   pdm_.answers[L"Prep $RelatedDrawingZELKeys"].text = L"";
   EXPECT_TRUE(app_.GetRelatedDrawingKeys(L"1001").empty());
 }
