@@ -1,10 +1,10 @@
 #include "lifecycle/ZELDApplicationEvents.h"
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
+#include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDUserInputEvents.h"
 #include "zel/pending.h"
 

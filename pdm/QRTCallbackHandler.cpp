@@ -1,7 +1,7 @@
 #include "pdm/QRTCallbackHandler.h"
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/ModalPrepWorker.h"
 #include "zel/result.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LogFile.h"
+#include "core/base/LogFile.h"
 #include "zel/format.h"
 #include "zel/result.h"
 

@@ -1,5 +1,5 @@
 // The add-in server's installers of buttons, menus and ribbon.
-#include "core/ZELDAddInServer.h"
+#include "core/module/ZELDAddInServer.h"
 #include "zel/pending.h"
 
 HRESULT CZELDAddInServer::InstallAboutCommand() {

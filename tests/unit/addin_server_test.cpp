@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "core/module/ZELDAddInServer.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"
-#include "ui/CmdBase.h"
+#include "ui/base/CmdBase.h"
 
 namespace {
 
