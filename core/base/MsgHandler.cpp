@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/kernel/AddInCore.h"
 #include "core/base/LogFile.h"
+#include "core/base/MsgHandlerSite.h"
 #include "core/base/ProductInfo.h"
-#include "core/kernel/Settings.h"
-#include "pdm/KestranaApplication.h"
 #include "ui/base/MsgBox.h"
 #include "ui/base/MsgDlg.h"
 #include "zel/format.h"
@@ -20,8 +18,9 @@ CMsgHandler* CMsgHandler::m_TheMsgHandler = nullptr;
 
 namespace {
 
+IMsgHandlerSite* g_pSite = nullptr;
+
 constexpr wchar_t kLogFileName[] = L"crvlog.err";
-constexpr wchar_t kCaptionTextKey[] = L"CRVT108";
 constexpr wchar_t kLinePrefix[] = L" ZELDAddIn ";
 
 // Attended, nobody needs the MSG lines (they stand for boxes that were
@@ -61,6 +60,10 @@ CMsgHandler* CMsgHandler::TheMsgHandler() {
 CMsgHandler::CMsgHandler() = default;
 CMsgHandler::~CMsgHandler() = default;
 
+void CMsgHandler::SetSite(IMsgHandlerSite* site) { g_pSite = site; }
+
+IMsgHandlerSite* CMsgHandler::GetSite() { return g_pSite; }
+
 void CMsgHandler::SetClockForTesting(const Clock* clock) { g_clockForTesting = clock; }
 
 void CMsgHandler::DeleteInstanceForTesting() {
@@ -73,15 +76,15 @@ void CMsgHandler::Init(HWND owner) {
   if (m_bInitialized) return;
   m_hOwnerWnd = owner;
 
-  const CString captionText = theKestranaApp.GetText(kCaptionTextKey, 0, CString());
+  CLogSetup setup;
+  if (g_pSite != nullptr) g_pSite->ReadLogSetup(setup);
   CString productWord;
   CProductInfo::GetInstance()->GetProductWord(productWord);
-  m_strCaption = productWord + L" " + captionText;
+  m_strCaption = productWord + L" " + setup.m_strCaptionText;
 
-  m_bUnattended = theKestranaApp.IsJobServerRunning() ? 1 : 0;
-  // The PDM's answer ends with its separator.
-  m_strLogPath = theKestranaApp.GetWorkspacePath() + kLogFileName;
-  m_nLevelMask = ApplyMode(static_cast<DWORD>(theKestranaApp.GetLogLevel()));
+  m_bUnattended = setup.m_bJobServerRunning ? 1 : 0;
+  m_strLogPath = setup.m_strWorkspacePath + kLogFileName;
+  m_nLevelMask = ApplyMode(static_cast<DWORD>(setup.m_nLogLevel));
   m_bInitialized = 1;
 }
 
@@ -115,7 +118,7 @@ void CMsgHandler::WriteLine(int type, const std::wstring& message) {
     CString version;
     CString moduleName;
     // The core object answers for the module, so asking creates it.
-    CAddInCore::GetInstance()->GetModuleVersion(version, moduleName);
+    if (g_pSite != nullptr) g_pSite->GetModuleVersion(version, moduleName);
     text += zel::Format(L"%24.24s:-------------------------------------------------\r\n", stamp.c_str());
     text += zel::Format(L"%24.24s: ZELDAddIn (%s) %s\r\n", stamp.c_str(), version, moduleName);
   }
@@ -208,15 +211,17 @@ int CMsgHandler::AskYesNoToAll(const CString& text, int defaultAnswer, int yesLa
 
 int CMsgHandler::ShowPromptDialog(int kind, const CString& text, int defaultAnswer, int label1, int label2) {
   if (text.IsEmpty() || m_bUnattended) return defaultAnswer;
-  CSettings* settings = CSettings::GetInstance();
-  const bool reservation = kind == CMsgDlg::kReservationPrompt;
-  const UINT showAgain = reservation ? settings->m_nMsgForReservation : settings->m_nPromptPropUpdateMode;
+  const UINT promptKind = static_cast<UINT>(kind);
+  UINT showAgain = 0;
+  if (g_pSite == nullptr || !g_pSite->GetPromptMode(promptKind, showAgain)) return defaultAnswer;
   if (showAgain > 0) {
     // The dialog stores the answer and the show-again choice in the settings.
     CMsgDlg prompt(nullptr);
     prompt.SetPrompt(kind, text, label1, label2);
     prompt.DoModal();
   }
-  if (settings->m_bJobServerRunning) return 1;
-  return static_cast<int>(reservation ? settings->m_bRespondMsgForReservation : settings->m_bRespondPromptPropUpdate);
+  int answer = defaultAnswer;
+  BOOL jobServerRunning = FALSE;
+  if (!g_pSite->GetPromptAnswer(promptKind, answer, jobServerRunning)) return defaultAnswer;
+  return jobServerRunning ? 1 : answer;
 }

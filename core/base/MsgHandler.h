@@ -11,6 +11,8 @@
 
 #include "core/base/Destroyer.h"
 
+class IMsgHandlerSite;
+
 class CMsgHandler {
  public:
   // The type argument of LogMessage; the value doubles as the mask bit that
@@ -27,6 +29,10 @@ class CMsgHandler {
   };
 
   static CMsgHandler* TheMsgHandler();
+  // The site through which the log and the boxes reach the tiers above
+  // them; null detaches it. The site must outlive its use.
+  static void SetSite(IMsgHandlerSite* site);
+  static IMsgHandlerSite* GetSite();
 
   CMsgHandler();
   virtual ~CMsgHandler();

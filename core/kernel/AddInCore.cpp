@@ -7,7 +7,6 @@
 #include "core/base/HostIds.h"
 #include "core/base/MsgHandler.h"
 #include "core/base/ProductTexts.h"
-#include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/wkstdde.h"
 #include "zel/pending.h"
@@ -87,9 +86,9 @@ void CAddInCore::LogHostAddIns(IDispatch* application) {
   }
 }
 
-CZELDAddInServer* CAddInCore::GetServer() const { return m_pServer; }
+IAddInServerLink* CAddInCore::GetServer() const { return m_pServer; }
 
-void CAddInCore::SetServer(CZELDAddInServer* server) { m_pServer = server; }
+void CAddInCore::SetServer(IAddInServerLink* server) { m_pServer = server; }
 
 IDispatch* CAddInCore::GetApplication() const { return m_pServer ? m_pServer->GetApplication() : nullptr; }
 

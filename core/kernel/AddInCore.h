@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "core/kernel/HostAppHelper.h"
-
-class CZELDAddInServer;
+#include "core/kernel/ServerLink.h"
 
 class CAddInCore {
  public:
@@ -32,8 +31,8 @@ class CAddInCore {
   int IsInitialized() const { return m_bInitialized; }
 
   // Host access. Pointers are not AddRef'd; nothing is cached here.
-  CZELDAddInServer* GetServer() const;
-  void SetServer(CZELDAddInServer* server);
+  IAddInServerLink* GetServer() const;
+  void SetServer(IAddInServerLink* server);
   IDispatch* GetApplication() const;
   HRESULT GetActiveDocument(IDispatch** doc) const;
   HRESULT GetActiveEditDocument(CComPtr<IDispatch>& doc) const;
@@ -104,7 +103,7 @@ class CAddInCore {
   // One log line for each of the host's add-ins, with its activated state.
   static void LogHostAddIns(IDispatch* application);
 
-  CComPtr<CZELDAddInServer> m_pServer;
+  CComPtr<IAddInServerLink> m_pServer;
   int m_bInitialized = 0;
   CString m_strTexts[kTextSlots];
   int m_nUpdateMode = kDefaultUpdateMode;

@@ -9,6 +9,7 @@
 #include "components/StdPartManager.h"
 #include "components/VarigroupManager.h"
 #include "core/base/AttributeHelper.h"
+#include "core/kernel/CoreSites.h"
 #include "core/module/ClassTable.h"
 #include "core/kernel/HostAppHelper.h"
 #include "core/base/MsgHandler.h"
@@ -32,6 +33,10 @@ CString FullProductName() {
 
 // The class library's module object comes before the add-in's own globals.
 CComModule _Module;
+
+// Before every global that could write the log or send a request; it talks
+// to nobody while it is built.
+CCoreSites theCoreSites;
 
 CZELDAddInApp theApp;
 ZELD_STARTUP_MARK("theApp");

@@ -12,6 +12,7 @@
 #include "ZELDAddInInterfaces.h"
 #include "core/base/HostIds.h"
 #include "resources/resource.h"
+#include "ui/ServerInstallers.h"
 
 class CCmdBase;
 class CZELDUserInputEvents;
@@ -32,7 +33,8 @@ struct HostEventConnection {
 class ATL_NO_VTABLE CZELDAddInServer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CZELDAddInServer, &CLSID_ZELDAddInServer>,
-      public IDispatchImpl<IZELDAddInServer, &IID_IZELDAddInServer, &LIBID_ZELDAddInLib> {
+      public IDispatchImpl<IZELDAddInServer, &IID_IZELDAddInServer, &LIBID_ZELDAddInLib>,
+      public CServerInstallers {
  public:
   static constexpr int kCommandCount = 27;
   static constexpr int kAboutCommand = 1;
@@ -61,19 +63,16 @@ class ATL_NO_VTABLE CZELDAddInServer
   // Creates the seven host event sinks and advises each on its source, in
   // the order of the connections; stops at the first failure and returns
   // it, keeping what was made before.
-  HRESULT InstallEventSinks();
-  HRESULT InstallAboutCommand();
-  HRESULT InstallCommands();
-  void UpdateCommandStates();
+  HRESULT InstallEventSinks() override;
   HRESULT GetClientId(VARIANT* out);
 
-  IDispatch* GetApplication() const { return m_pApplication; }
+  IDispatch* GetApplication() const override { return m_pApplication; }
   // The command object of a command id (0 to 26), or null.
   CCmdBase*& CommandSlot(int commandId);
   HostEventConnection& EventConnection(int index) { return m_eventConnections[index]; }
   // The user-input sink, whose command name other handlers read; null when
   // it is not installed. DOES NOT AddRef.
-  CZELDUserInputEvents* GetUserInputEvents() const { return m_pUserInputEvents; }
+  CZELDUserInputEvents* GetUserInputEvents() const override { return m_pUserInputEvents; }
 
  private:
   HRESULT ActivateBody(IDispatch* pDisp);

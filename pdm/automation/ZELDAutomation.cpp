@@ -237,7 +237,8 @@ STDMETHODIMP CZELDAutomation::SetLogLevel(LONG logLevel, LONG* currentLogLevel) 
 }
 
 HRESULT CZELDAutomation::RunCommand(LONG commandId) {
-  CZELDAddInServer* server = CAddInCore::GetInstance()->GetServer();
+  // The one server is the module's own, so the link is the server.
+  auto* server = static_cast<CZELDAddInServer*>(CAddInCore::GetInstance()->GetServer());
   if (server == nullptr) return E_POINTER;
   return server->ExecuteCommand(commandId);
 }

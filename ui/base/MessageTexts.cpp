@@ -1,13 +1,13 @@
 #include "ui/base/MessageTexts.h"
 
-#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/base/MsgHandlerSite.h"
 
 namespace ui {
 
 CString ReadMessageText(UINT number) {
-  CString text;
-  CAddInCore::GetInstance()->GetMessageText(text, static_cast<int>(number), FALSE, CString());
-  return text;
+  IMsgHandlerSite* site = CMsgHandler::GetSite();
+  return site != nullptr ? site->GetMessageText(number) : CString();
 }
 
 void LabelFromMessage(CWnd& dialog, int controlId, UINT number) {

@@ -1,7 +1,7 @@
 #include "ui/base/MsgDlg.h"
 
 #include "core/base/MsgHandler.h"
-#include "core/kernel/Settings.h"
+#include "core/base/MsgHandlerSite.h"
 #include "resource.h"
 #include "ui/base/MessageTexts.h"
 
@@ -65,10 +65,12 @@ BOOL CMsgDlg::OnInitDialog() {
   ui::LabelFromMessage(*this, IDC_MSGDLG_CHOICES, kChoicesLabel);
   for (const PromptModeButton& button : kPromptModes) ui::LabelFromMessage(*this, button.controlId, button.label);
 
-  const CSettings* settings = CSettings::GetInstance();
-  if (settings && m_nKind == kReservationPrompt) m_nPromptMode = static_cast<int>(settings->m_nMsgForReservation);
-  if (settings && m_nKind == kPropertyUpdatePrompt) {
-    m_nPromptMode = static_cast<int>(settings->m_nPromptPropUpdateMode);
+  IMsgHandlerSite* site = CMsgHandler::GetSite();
+  UINT storedMode = 0;
+  const BOOL known = (m_nKind == kReservationPrompt || m_nKind == kPropertyUpdatePrompt) && site != nullptr &&
+                     site->GetPromptMode(m_nKind, storedMode);
+  if (known) m_nPromptMode = static_cast<int>(storedMode);
+  if (known && m_nKind == kPropertyUpdatePrompt) {
     // The property-update prompt has no once-per-operation mode, and no
     // close box: it is answered or escaped.
     GetDlgItem(IDC_MSGDLG_ONCE_PER_OPERATION)->EnableWindow(FALSE);
@@ -138,21 +140,14 @@ void CMsgDlg::OnCancel() {
 }
 
 void CMsgDlg::StoreAnswer(int answer) {
-  CSettings* settings = CSettings::GetInstance();
-  if (!settings) return;
+  IMsgHandlerSite* site = CMsgHandler::GetSite();
+  if (site == nullptr || (m_nKind != kReservationPrompt && m_nKind != kPropertyUpdatePrompt)) return;
   const UINT armed = m_nPromptMode == kAlwaysShow ? 1 : 0;
-  if (m_nKind == kReservationPrompt) {
-    settings->SetRespondMsgForReservation(answer);
-    settings->m_bReservationPromptArmed = armed;
-  } else if (m_nKind == kPropertyUpdatePrompt) {
-    settings->SetRespondPromptPropUpdate(answer);
-    settings->m_bPropUpdatePromptArmed = armed;
-  }
+  site->SetPromptAnswer(m_nKind, answer, armed);
 }
 
 void CMsgDlg::StorePromptMode() {
-  CSettings* settings = CSettings::GetInstance();
-  if (!settings) return;
-  if (m_nKind == kReservationPrompt) settings->SetMsgForReservation(m_nPromptMode);
-  if (m_nKind == kPropertyUpdatePrompt) settings->SetPromptPropUpdateMode(m_nPromptMode);
+  IMsgHandlerSite* site = CMsgHandler::GetSite();
+  if (site == nullptr || (m_nKind != kReservationPrompt && m_nKind != kPropertyUpdatePrompt)) return;
+  site->SetPromptMode(m_nKind, m_nPromptMode);
 }
