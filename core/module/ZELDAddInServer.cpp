@@ -7,6 +7,7 @@
 #include <new>
 
 #include "components/DocumentInfoMap.h"
+#include "core/base/ComEntry.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
 #include "core/base/HostDispatch.h"
@@ -91,8 +92,7 @@ CCmdBase*& CZELDAddInServer::CommandSlot(int commandId) {
 }
 
 STDMETHODIMP CZELDAddInServer::Activate(IDispatch* pDisp, VARIANT_BOOL /*FirstTime*/) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry("CZELDAddInServer::Activate", [&] { return ActivateBody(pDisp); });
+  return comentry::Run("CZELDAddInServer::Activate", [&] { return ActivateBody(pDisp); });
 }
 
 HRESULT CZELDAddInServer::ActivateBody(IDispatch* pDisp) {
@@ -108,9 +108,8 @@ HRESULT CZELDAddInServer::ActivateBody(IDispatch* pDisp) {
 }
 
 STDMETHODIMP CZELDAddInServer::Deactivate() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   // Every step runs whatever the previous ones did; deactivation never fails.
-  return zel::GuardComEntry("CZELDAddInServer::Deactivate", [&] {
+  return comentry::Run("CZELDAddInServer::Deactivate", [&] {
     m_pAddInSite.Release();
     m_pApplication.Release();
     for (HostEventConnection& connection : m_eventConnections) connection.Disconnect();
@@ -148,8 +147,7 @@ void CZELDAddInServer::ReleaseUserInterface() {
 }
 
 STDMETHODIMP CZELDAddInServer::ExecuteCommand(LONG CommandID) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry("CZELDAddInServer::ExecuteCommand", [&] { return ExecuteCommandBody(CommandID); });
+  return comentry::Run("CZELDAddInServer::ExecuteCommand", [&] { return ExecuteCommandBody(CommandID); });
 }
 
 HRESULT CZELDAddInServer::ExecuteCommandBody(LONG commandId) {
@@ -176,8 +174,7 @@ HRESULT CZELDAddInServer::ExecuteCommandBody(LONG commandId) {
 }
 
 STDMETHODIMP CZELDAddInServer::get_Automation(IDispatch** Result) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry("CZELDAddInServer::get_Automation", [&] {
+  return comentry::Run("CZELDAddInServer::get_Automation", [&] {
     if (Result == nullptr) return E_POINTER;
     *Result = nullptr;
     // The reference handed out locks the module while the client holds it.

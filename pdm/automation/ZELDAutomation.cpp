@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include "components/ComponentManager.h"
+#include "core/base/ComEntry.h"
 #include "components/VaripieceManager.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
@@ -38,13 +39,6 @@ constexpr wchar_t kDrawingEnvironment[] = L"DLxDrawingEnvironment";
 constexpr wchar_t kAssemblyEnvironment[] = L"AMxAssemblyEnvironment";
 constexpr wchar_t kWeldmentEnvironment[] = L"AMxWeldmentEnvironment";
 
-// Every method runs in the add-in's module state, and no exception leaves it.
-template <typename Body>
-HRESULT Entry(const char* name, Body&& body) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry(name, body);
-}
-
 // The internal name of the host's active environment; "" when it cannot be
 // read. A failing read of the environment itself is returned.
 HRESULT ActiveEnvironmentName(IDispatch* application, CString& name) {
@@ -61,7 +55,7 @@ HRESULT ActiveEnvironmentName(IDispatch* application, CString& name) {
 }  // namespace
 
 STDMETHODIMP CZELDAutomation::Initialize(IDispatch* pCallback) {
-  return Entry("CZELDAutomation::Initialize", [&] { return InitializeBody(pCallback); });
+  return comentry::Run("CZELDAutomation::Initialize", [&] { return InitializeBody(pCallback); });
 }
 
 HRESULT CZELDAutomation::InitializeBody(IDispatch* callback) {
@@ -75,7 +69,7 @@ HRESULT CZELDAutomation::InitializeBody(IDispatch* callback) {
 }
 
 STDMETHODIMP CZELDAutomation::SetQRTCallback(IDispatch* pCallback) {
-  return Entry("CZELDAutomation::SetQRTCallback", [&] { return SetQRTCallbackBody(pCallback); });
+  return comentry::Run("CZELDAutomation::SetQRTCallback", [&] { return SetQRTCallbackBody(pCallback); });
 }
 
 HRESULT CZELDAutomation::SetQRTCallbackBody(IDispatch* callback) {
@@ -102,28 +96,28 @@ HRESULT CZELDAutomation::SetQRTCallbackBody(IDispatch* callback) {
 }
 
 STDMETHODIMP CZELDAutomation::SetOpenDocFromQRT() {
-  return Entry("CZELDAutomation::SetOpenDocFromQRT", [] {
+  return comentry::Run("CZELDAutomation::SetOpenDocFromQRT", [] {
     g_bOpenDocFromQRT = 1;
     return S_OK;
   });
 }
 
 STDMETHODIMP CZELDAutomation::SetKSTFileResolution(VARIANT_BOOL bResolve) {
-  return Entry("CZELDAutomation::SetKSTFileResolution", [&] {
+  return comentry::Run("CZELDAutomation::SetKSTFileResolution", [&] {
     g_bResolveThroughPDM = bResolve != 0 ? 1 : 0;
     return S_OK;
   });
 }
 
 STDMETHODIMP CZELDAutomation::SetInsertVaripieceMode(BSTR bstrMode) {
-  return Entry("CZELDAutomation::SetInsertVaripieceMode", [&] {
+  return comentry::Run("CZELDAutomation::SetInsertVaripieceMode", [&] {
     IGNORE_RESULT(theVaripieceManager.SetInsertMode(CString(bstrMode)));
     return S_OK;
   });
 }
 
 STDMETHODIMP CZELDAutomation::SetNonEditMode(VARIANT_BOOL bNonEdit) {
-  return Entry("CZELDAutomation::SetNonEditMode", [&] {
+  return comentry::Run("CZELDAutomation::SetNonEditMode", [&] {
     CAddInCore* core = CAddInCore::GetInstance();
     CComPtr<IDispatch> document;
     if (FAILED(core->GetActiveDocument(&document))) return S_OK;
@@ -132,7 +126,7 @@ STDMETHODIMP CZELDAutomation::SetNonEditMode(VARIANT_BOOL bNonEdit) {
 }
 
 STDMETHODIMP CZELDAutomation::PlaceComponentUsingJoinpins(BSTR bstrFullFilename) {
-  return Entry("CZELDAutomation::PlaceComponentUsingJoinpins", [&] {
+  return comentry::Run("CZELDAutomation::PlaceComponentUsingJoinpins", [&] {
     if (SysStringLen(bstrFullFilename) == 0) return E_INVALIDARG;
     CSettings* settings = CSettings::GetInstance();
     if (settings->m_bShowJoinpinsDialog == 1) {
@@ -146,7 +140,7 @@ STDMETHODIMP CZELDAutomation::PlaceComponentUsingJoinpins(BSTR bstrFullFilename)
 }
 
 STDMETHODIMP CZELDAutomation::get_Kestrana(IZELDKestrana** pVal) {
-  return Entry("CZELDAutomation::get_Kestrana", [&] {
+  return comentry::Run("CZELDAutomation::get_Kestrana", [&] {
     if (pVal == nullptr) return E_POINTER;
     *pVal = nullptr;
     return FAILED(theKestranaObject.QueryInterface(__uuidof(IZELDKestrana), reinterpret_cast<void**>(pVal)))
@@ -156,7 +150,7 @@ STDMETHODIMP CZELDAutomation::get_Kestrana(IZELDKestrana** pVal) {
 }
 
 STDMETHODIMP CZELDAutomation::UpdateProperties(VARIANT_BOOL Recursive) {
-  return Entry("CZELDAutomation::UpdateProperties", [&] {
+  return comentry::Run("CZELDAutomation::UpdateProperties", [&] {
     CAddInCore* core = CAddInCore::GetInstance();
     // Only VARIANT_TRUE itself asks for the referenced documents as well.
     core->SetUpdateAllFlag(Recursive == VARIANT_TRUE ? 1 : 0);
@@ -167,36 +161,36 @@ STDMETHODIMP CZELDAutomation::UpdateProperties(VARIANT_BOOL Recursive) {
 }
 
 STDMETHODIMP CZELDAutomation::SendProperties() {
-  return Entry("CZELDAutomation::SendProperties", [] { return RunCommand(kSendPropertiesCommand); });
+  return comentry::Run("CZELDAutomation::SendProperties", [] { return RunCommand(kSendPropertiesCommand); });
 }
 
 STDMETHODIMP CZELDAutomation::SyncStructure() {
-  return Entry("CZELDAutomation::SyncStructure", [] { return RunCommand(kSyncStructureCommand); });
+  return comentry::Run("CZELDAutomation::SyncStructure", [] { return RunCommand(kSyncStructureCommand); });
 }
 
 STDMETHODIMP CZELDAutomation::SyncLocks() {
-  return Entry("CZELDAutomation::SyncLocks", [] { return RunCommand(kSyncLocksCommand); });
+  return comentry::Run("CZELDAutomation::SyncLocks", [] { return RunCommand(kSyncLocksCommand); });
 }
 
 STDMETHODIMP CZELDAutomation::SendBOM() {
-  return Entry("CZELDAutomation::SendBOM", [] {
+  return comentry::Run("CZELDAutomation::SendBOM", [] {
     return RunCommandInEnvironment(kSendBOMCommand, {kDrawingEnvironment, kAssemblyEnvironment});
   });
 }
 
 STDMETHODIMP CZELDAutomation::ExportBOM() {
-  return Entry("CZELDAutomation::ExportBOM",
-               [] { return RunCommandInEnvironment(kExportBOMCommand, {kDrawingEnvironment}); });
+  return comentry::Run("CZELDAutomation::ExportBOM",
+                       [] { return RunCommandInEnvironment(kExportBOMCommand, {kDrawingEnvironment}); });
 }
 
 STDMETHODIMP CZELDAutomation::TransferComponents() {
-  return Entry("CZELDAutomation::TransferComponents", [] {
+  return comentry::Run("CZELDAutomation::TransferComponents", [] {
     return RunCommandInEnvironment(kTransferComponentsCommand, {kWeldmentEnvironment, kAssemblyEnvironment});
   });
 }
 
 STDMETHODIMP CZELDAutomation::SelectLOD(BSTR bstrFilename, BSTR* bstrFullDocumentname) {
-  return Entry("CZELDAutomation::SelectLOD", [&] {
+  return comentry::Run("CZELDAutomation::SelectLOD", [&] {
     if (bstrFullDocumentname == nullptr) return E_POINTER;
     *bstrFullDocumentname = nullptr;
     CString path(bstrFilename);
@@ -207,18 +201,18 @@ STDMETHODIMP CZELDAutomation::SelectLOD(BSTR bstrFilename, BSTR* bstrFullDocumen
 }
 
 STDMETHODIMP CZELDAutomation::SwitchToKestrana() {
-  return Entry("CZELDAutomation::SwitchToKestrana", [] { return RunCommand(kSwitchToKestranaCommand); });
+  return comentry::Run("CZELDAutomation::SwitchToKestrana", [] { return RunCommand(kSwitchToKestranaCommand); });
 }
 
 STDMETHODIMP CZELDAutomation::SetUpdatePropertiesMode(int bUpdateMode) {
-  return Entry("CZELDAutomation::SetUpdatePropertiesMode", [&] {
+  return comentry::Run("CZELDAutomation::SetUpdatePropertiesMode", [&] {
     CAddInCore::GetInstance()->SetUpdateMode(bUpdateMode);
     return S_OK;
   });
 }
 
 STDMETHODIMP CZELDAutomation::ExecuteCommand(LONG cmdId) {
-  return Entry("CZELDAutomation::ExecuteCommand", [&] {
+  return comentry::Run("CZELDAutomation::ExecuteCommand", [&] {
     if (CAddInCore::GetInstance()->GetServer() == nullptr) return E_POINTER;
     if (cmdId < kCommandIdOffset) return E_NOTIMPL;
     return RunCommand(cmdId - kCommandIdOffset);
@@ -226,7 +220,7 @@ STDMETHODIMP CZELDAutomation::ExecuteCommand(LONG cmdId) {
 }
 
 STDMETHODIMP CZELDAutomation::SetLogLevel(LONG logLevel, LONG* currentLogLevel) {
-  return Entry("CZELDAutomation::SetLogLevel", [&] {
+  return comentry::Run("CZELDAutomation::SetLogLevel", [&] {
     if (currentLogLevel == nullptr) return E_POINTER;
     CMsgHandler* log = CMsgHandler::TheMsgHandler();
     // A negative level is as far out of range as one above the highest.

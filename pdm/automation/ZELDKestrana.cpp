@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "core/base/ComEntry.h"
 #include "core/kernel/AddInCore.h"
 #include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
@@ -15,27 +16,21 @@ constexpr wchar_t kForRelatedDocument[] = L"___ForRela";
 constexpr wchar_t kForRelatedArguments[] = L"db=Folder_All_Document ZELKEY=%s %s %s";
 constexpr wchar_t kExpressionForDocument[] = L"@(Where \"db=Folder_All_Document\" \"ZELKEY=%s\" %s)";
 
-template <typename Body>
-HRESULT Entry(const char* name, Body&& body) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zel::GuardComEntry(name, body);
-}
-
 }  // namespace
 
 STDMETHODIMP CZELDKestrana::Prepare(BSTR Expr, BSTR* Eval) {
-  return Entry("CZELDKestrana::Prepare", [&] { return theKestranaApp.PrepCOM(Expr, Eval); });
+  return comentry::Run("CZELDKestrana::Prepare", [&] { return theKestranaApp.PrepCOM(Expr, Eval); });
 }
 
 STDMETHODIMP CZELDKestrana::Call(BSTR Name, BSTR Arg, LONG* pRetval) {
-  return Entry("CZELDKestrana::Call", [&] {
+  return comentry::Run("CZELDKestrana::Call", [&] {
     CComBSTR noSecondArgument(L"");
     return theKestranaApp.CallCOM(Name, Arg, noSecondArgument, pRetval);
   });
 }
 
 STDMETHODIMP CZELDKestrana::CallEx(BSTR Zelkey, BSTR Name, BSTR Arg, LONG* pRetval) {
-  return Entry("CZELDKestrana::CallEx", [&] {
+  return comentry::Run("CZELDKestrana::CallEx", [&] {
     // The caller's key goes into the request text: a text that is no key
     // could widen the request to other documents.
     CString arguments;
@@ -52,7 +47,7 @@ STDMETHODIMP CZELDKestrana::CallEx(BSTR Zelkey, BSTR Name, BSTR Arg, LONG* pRetv
 }
 
 STDMETHODIMP CZELDKestrana::PrepareEx(BSTR Zelkey, BSTR Expr, BSTR* Eval) {
-  return Entry("CZELDKestrana::PrepareEx", [&] {
+  return comentry::Run("CZELDKestrana::PrepareEx", [&] {
     if (Eval != nullptr) *Eval = nullptr;
     CString expression;
     if (!pdmquote::Fill(expression, kExpressionForDocument,
@@ -65,7 +60,7 @@ STDMETHODIMP CZELDKestrana::PrepareEx(BSTR Zelkey, BSTR Expr, BSTR* Eval) {
 }
 
 STDMETHODIMP CZELDKestrana::GetZELKEY(IUnknown* Document, BSTR* Zelkey) {
-  return Entry("CZELDKestrana::GetZELKEY", [&] { return GetZELKEYBody(Document, Zelkey); });
+  return comentry::Run("CZELDKestrana::GetZELKEY", [&] { return GetZELKEYBody(Document, Zelkey); });
 }
 
 HRESULT CZELDKestrana::GetZELKEYBody(IUnknown* document, BSTR* zelkey) {
