@@ -42,7 +42,6 @@ HRESULT ConnectSink(IDispatch* application, std::initializer_list<DISPID> path, 
                     Sink** made = nullptr) {
   CComObject<Sink>* sink = nullptr;
   RETURN_IF_FAILED(CComObject<Sink>::CreateInstance(&sink));
-  sink->AddRef();
   connection.sink = sink->GetUnknown();
   connection.sinkCookie = &sink->m_dwEventCookie;
   connection.eventInterface = sink->m_iid;
@@ -73,9 +72,7 @@ void HostEventConnection::Disconnect() {
   }
   if (sinkCookie != nullptr) *sinkCookie = kUnadvisedCookie;
   sinkCookie = nullptr;
-  IUnknown* released = sink;
-  sink = nullptr;
-  released->Release();
+  sink.Release();
   source.Release();
 }
 
@@ -86,7 +83,7 @@ CZELDAddInServer::~CZELDAddInServer() {
   m_pApplication.Release();
 }
 
-CCmdBase*& CZELDAddInServer::CommandSlot(int commandId) {
+std::unique_ptr<CCmdBase>& CZELDAddInServer::CommandSlot(int commandId) {
   const auto position = std::find(kCommandDeclarationOrder.begin(), kCommandDeclarationOrder.end(), commandId);
   return m_commands[static_cast<std::size_t>(position - kCommandDeclarationOrder.begin())];
 }
@@ -127,10 +124,7 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
 }
 
 void CZELDAddInServer::DeleteCommands() {
-  for (CCmdBase*& command : m_commands) {
-    delete command;
-    command = nullptr;
-  }
+  for (std::unique_ptr<CCmdBase>& command : m_commands) command.reset();
 }
 
 void CZELDAddInServer::ReleaseUserInterface() {
@@ -157,7 +151,7 @@ HRESULT CZELDAddInServer::ExecuteCommandBody(LONG commandId) {
     if (check < 0) return check;
   }
   if (static_cast<ULONG>(commandId) < static_cast<ULONG>(kCommandCount)) {
-    CCmdBase* command = CommandSlot(commandId);
+    CCmdBase* command = CommandSlot(commandId).get();
     // A slot stays empty until its command is installed: that command did
     // not run, so it must not be reported as done.
     return command != nullptr ? command->Execute() : E_NOTIMPL;

@@ -8,20 +8,21 @@
 #include <atlcom.h>
 
 #include <array>
+#include <memory>
 
 #include "ZELDAddInInterfaces.h"
 #include "core/base/HostIds.h"
 #include "resources/resource.h"
+#include "ui/base/CmdBase.h"
 #include "ui/ServerInstallers.h"
 
-class CCmdBase;
 class CZELDUserInputEvents;
 
 // One host event connection: the host's event source and the add-in's sink
 // advised on it. InstallEventSinks fills it; Disconnect undoes it.
 struct HostEventConnection {
   CComPtr<IDispatch> source;
-  IUnknown* sink = nullptr;     // AddRef'd once while held
+  CComPtr<IUnknown> sink;
   DWORD* sinkCookie = nullptr;  // the cookie the sink keeps for its connection
   IID eventInterface = IID_NULL;
 
@@ -68,7 +69,7 @@ class ATL_NO_VTABLE CZELDAddInServer
 
   IDispatch* GetApplication() const override { return m_pApplication; }
   // The command object of a command id (0 to 26), or null.
-  CCmdBase*& CommandSlot(int commandId);
+  std::unique_ptr<CCmdBase>& CommandSlot(int commandId);
   HostEventConnection& EventConnection(int index) { return m_eventConnections[index]; }
   // The user-input sink, whose command name other handlers read; null when
   // it is not installed. DOES NOT AddRef.
@@ -88,7 +89,7 @@ class ATL_NO_VTABLE CZELDAddInServer
   // The sink of the user-input connection, as its own class.
   CZELDUserInputEvents* m_pUserInputEvents = nullptr;
   // Command objects in declaration order (see CommandSlot for the ids).
-  std::array<CCmdBase*, kCommandCount> m_commands{};
+  std::array<std::unique_ptr<CCmdBase>, kCommandCount> m_commands;
   std::array<CComPtr<IDispatch>, kToolbarControlCount> m_toolbarControls;
   CComPtr<IDispatch> m_pToolbar;
   std::array<CComPtr<IDispatch>, kEnvironmentCount> m_environmentPopups;

@@ -74,7 +74,8 @@ class AutomationTest : public ::testing::Test {
   // callback unless told otherwise.
   void Start(bool connected = true) {
     ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
-    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id) m_server->CommandSlot(id) = new AnsweringCommand(id);
+    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id)
+      m_server->CommandSlot(id).reset(new AnsweringCommand(id));
     if (connected) {
       ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
     }
