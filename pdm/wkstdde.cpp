@@ -16,6 +16,7 @@
 #include "core/base/LogFile.h"
 #include "zel/format.h"
 #include "zel/result.h"
+#include "zel/utf16.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int Execute(const wchar_t* service, const wchar_t* topic, const wchar_t* command
   // The data ends in the whole UTF-16 terminator: a server that reads the
   // command as a string must find its end inside the data.
   std::vector<BYTE> data;
-  logfile::AppendUtf16Le(data, std::wstring(command) + L'\0');
+  zel::AppendUtf16Le(data, std::wstring(command) + L'\0');
   for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
     if (dde.Execute(data, TransactionTimeout(timeout))) {
       const UINT error = dde.LastError();

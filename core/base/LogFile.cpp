@@ -5,32 +5,17 @@
 #include <cstdio>
 
 #include "zel/format.h"
+#include "zel/utf16.h"
 
 namespace logfile {
-
-void AppendUtf16Le(std::vector<BYTE>& bytes, std::wstring_view text) {
-  auto appendUnit = [&bytes](unsigned unit) {
-    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-    bytes.push_back(static_cast<BYTE>((unit >> 8) & 0xFF));
-  };
-  for (const wchar_t c : text) {
-    const auto codePoint = static_cast<unsigned>(c);
-    if (codePoint > 0xFFFF) {
-      appendUnit(0xD800 + ((codePoint - 0x10000) >> 10));
-      appendUnit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    } else {
-      appendUnit(codePoint);
-    }
-  }
-}
 
 bool AppendText(const wchar_t* path, std::wstring_view text) {
   FILE* file = _wfopen(path, L"ab");
   if (!file) return false;
   std::vector<BYTE> bytes;
   std::fseek(file, 0, SEEK_END);
-  if (std::ftell(file) == 0) AppendUtf16Le(bytes, L"\xFEFF");
-  AppendUtf16Le(bytes, text);
+  if (std::ftell(file) == 0) zel::AppendUtf16Le(bytes, L"\xFEFF");
+  zel::AppendUtf16Le(bytes, text);
   // A short write loses the text's tail as a failed open loses the text.
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);

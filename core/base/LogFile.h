@@ -9,13 +9,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace logfile {
-
-// Appends the text's UTF-16LE code units (characters beyond the basic plane
-// as surrogate pairs).
-void AppendUtf16Le(std::vector<BYTE>& bytes, std::wstring_view text);
 
 // Appends the text to the file, after a byte-order mark when the file is
 // empty. A file that cannot be opened loses the text: false.
