@@ -56,7 +56,8 @@ endfunction()
 
 # After the last layer: writes the table of layers and what each may
 # include, and runs the check whenever a file of a layer or the table
-# changes. A folder of the add-in that no layer holds stops the configuration.
+# changes. A folder of the add-in that no layer holds, or a layer that links
+# the simulators or test code, stops the configuration.
 function(zeld_finish_layers)
   get_property(layers GLOBAL PROPERTY ZELD_LAYERS)
   get_property(files GLOBAL PROPERTY ZELD_LAYER_FILES)
@@ -66,6 +67,12 @@ function(zeld_finish_layers)
   foreach(layer IN LISTS layers)
     get_target_property(own ${layer} ZELD_LAYER_FOLDERS)
     list(APPEND held ${own})
+    get_target_property(links ${layer} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(link MATCHES "^(sim_|zeld_runner|GTest)")
+        message(FATAL_ERROR "${layer} links ${link}: no layer of the add-in links the simulators or test code")
+      endif()
+    endforeach()
     zeld_layer_reach(${layer} reach)
     string(APPEND table "set(ZELD_LAYER_${layer}_FOLDERS ${own})\n")
     string(APPEND table "set(ZELD_LAYER_${layer}_REACH ${reach})\n")
