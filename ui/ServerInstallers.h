@@ -1,7 +1,7 @@
-// The add-in server's installers of buttons, menus and ribbon, and the
-// command states they keep: a base of CZELDAddInServer, so that the
-// commands' side of the server lives with the commands and the core object
-// reaches it through the server's link.
+// The add-in server's installers of its buttons, menus and ribbon, with the
+// update of its command states: a base of CZELDAddInServer, so that the
+// commands' side of the server lives with the commands, and the core object
+// reaches it through the server's link without including the module.
 #pragma once
 
 #include <windows.h>
