@@ -4,6 +4,23 @@
 // layer, and reads the answer by the fixed rules of pdmanswer. Failures
 // reach the caller only as the method's result for no answer; the gateway
 // shows nothing and logs nothing of its own.
+//
+// The methods are defined by request family, one file each:
+//   KestranaApplication.cpp            the frame: connection, configuration
+//                                      values by section and key, document
+//                                      and part values, texts, keys by path
+//                                      and link name, symbols, the client's
+//                                      folders, and the request helpers
+//   KestranaConfigurationRequests.cpp  the host, assembly and common settings
+//                                      with their write-back, the settings
+//                                      per document type and per document
+//   KestranaDocumentRequests.cpp       fields and file type, notifications,
+//                                      client utilities and jobs, properties,
+//                                      revisions, reservations and rights
+//   KestranaStructureRequests.cpp      structures, bills of materials,
+//                                      registered files, transfer bracket
+//   KestranaDialogRequests.cpp         the PDM client's own dialogs
+//   KestranaMultiValueQueries.cpp      values of many documents in two requests
 #pragma once
 
 #include <afxcoll.h>

@@ -3,7 +3,7 @@
 // expression reads the symbol back.
 #include <vector>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/PdmAnswer.h"
 #include "zel/result.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/ComEntry.h"
 #include "zel/result.h"
 
 // What the user-interface thread hands the worker and the worker hands back.
@@ -58,7 +59,7 @@ HRESULT PrepInOwnApartment(ModalPrepWorker::Call& call) {
 DWORD WINAPI PrepWorkerThreadProc(LPVOID parameter) {
   const std::unique_ptr<std::shared_ptr<ModalPrepWorker::Call>> call(
       static_cast<std::shared_ptr<ModalPrepWorker::Call>*>(parameter));
-  const HRESULT hr = zel::GuardComEntry("PrepWorkerThreadProc", [&] { return PrepInOwnApartment(**call); });
+  const HRESULT hr = comentry::Run("PrepWorkerThreadProc", [&] { return PrepInOwnApartment(**call); });
   return static_cast<DWORD>(hr);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/PdmAnswer.h"
 #include "zel/diag.h"
 

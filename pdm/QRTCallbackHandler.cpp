@@ -1,11 +1,13 @@
 #include "pdm/QRTCallbackHandler.h"
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/ModalPrepWorker.h"
+#include "pdm/SwitchToPdmOffer.h"
 #include "zel/result.h"
 
 namespace {
+
+ISwitchToPdmOffer* g_pSwitchOffer = nullptr;
 
 // The add-in is inside an input-synchronous call and may not call out: the
 // client is not gone, so its callback stays.
@@ -48,11 +50,12 @@ HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& resul
 
 // The designer is asked only while the core lets a failed request ask.
 void OfferSwitchToPDM(int bAsk, int bAsync) {
-  CAddInCore* core = CAddInCore::GetInstance();
-  if (core->MayOfferSwitchToPDM()) core->SwitchToPDM(bAsk, bAsync);
+  if (g_pSwitchOffer != nullptr && g_pSwitchOffer->MayOfferSwitchToPDM()) g_pSwitchOffer->SwitchToPDM(bAsk, bAsync);
 }
 
 }  // namespace
+
+void QRTCallbackHandler::SetSwitchOffer(ISwitchToPdmOffer* offer) { g_pSwitchOffer = offer; }
 
 QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
 

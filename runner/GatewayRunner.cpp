@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "runner/PdmSession.h"
 #include "sim/host/hresult_text.h"

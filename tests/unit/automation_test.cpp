@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/Settings.h"
-#include "core/SharedFlags.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/kernel/Settings.h"
+#include "core/base/SharedFlags.h"
+#include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
-#include "pdm/ZELDAutomation.h"
-#include "pdm/ZELDKestrana.h"
+#include "pdm/automation/ZELDAutomation.h"
+#include "pdm/automation/ZELDKestrana.h"
 #include "pdm_test_support.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
-#include "ui/CmdBase.h"
+#include "ui/base/CmdBase.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ class AutomationTest : public ::testing::Test {
   // callback unless told otherwise.
   void Start(bool connected = true) {
     ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
-    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id) m_server->CommandSlot(id) = new AnsweringCommand(id);
+    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id)
+      m_server->CommandSlot(id).reset(new AnsweringCommand(id));
     if (connected) {
       ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
     }

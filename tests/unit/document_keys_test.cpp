@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"

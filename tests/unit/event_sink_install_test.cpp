@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "core/AddInCore.h"
-#include "core/ZELDAddInServer.h"
-#include "lifecycle/HostEventIds.h"
+#include "core/kernel/AddInCore.h"
+#include "core/module/ZELDAddInServer.h"
+#include "lifecycle/base/HostEventIds.h"
 #include "pdm_test_support.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"

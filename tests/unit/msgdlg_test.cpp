@@ -8,7 +8,7 @@
 
 #include "addin_dialog_support.h"
 #include "resource.h"
-#include "ui/MsgDlg.h"
+#include "ui/base/MsgDlg.h"
 
 namespace {
 

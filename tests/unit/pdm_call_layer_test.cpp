@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/QRTCallbackHandler.h"
 #include "pdm_test_support.h"
 

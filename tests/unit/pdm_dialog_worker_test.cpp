@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/ModalPrepWorker.h"
 #include "pdm/QRTCallbackHandler.h"
 #include "pdm_test_support.h"
