@@ -49,6 +49,8 @@ TEST(CodePageTest, AnsiIsWesternEuropeanWithItsOwnTableFrom0x80To0x9F) {
       {"\x8A\x8C\x8E\x9A\x9C\x9E\x9F", L"\u0160\u0152\u017D\u0161\u0153\u017E\u0178"},
       {"\x82\x84\x85\x91\x92\x93\x94\x96\x97\x99", L"\u201A\u201E\u2026\u2018\u2019\u201C\u201D\u2013\u2014\u2122"},
       {"\xA0\xC4\xE9\xFC\xFF", L"\u00A0\u00C4\u00E9\u00FC\u00FF"},
+      // The five bytes without a character keep their value as C1 controls.
+      {"\x81\x8D\x8F\x90\x9D", L"\u0081\u008D\u008F\u0090\u009D"},
       {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
   };
   for (const Case& c : cases) {
