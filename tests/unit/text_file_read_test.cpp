@@ -4,8 +4,11 @@
 // are empty or cannot be opened.
 #include <windows.h>
 
+#include <io.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -163,6 +166,16 @@ TEST_F(TextFileReadTest, AFileThatCannotBeOpenedReadsNothing) {
   EXPECT_FALSE(reader.ReadLine(buffer, 16));
   EXPECT_EQ(buffer[0], L'\0');
   EXPECT_FALSE(reader.Close());
+}
+
+TEST_F(TextFileReadTest, AFileThatAnotherProgramHoldsOpenForWritingIsRead) {
+  const std::wstring path = Write("[Main]\r\n");
+  std::FILE* writer = _wfopen(path.c_str(), L"ab");
+  ASSERT_NE(writer, nullptr);
+  CTextFileRead reader;
+  reader.Open(path.c_str());
+  EXPECT_EQ(ReadAll(reader, 16), std::vector<std::wstring>{L"[Main]\r\n"});
+  std::fclose(writer);
 }
 
 TEST_F(TextFileReadTest, AfterCloseTheReaderOpensAnotherFileAfresh) {
