@@ -7,7 +7,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_imports
-  KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 OLE32 OLEAUT32 VERSION
+  KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 SHLWAPI OLE32 OLEAUT32 VERSION
   msvcrt ucrtbase "api-ms-win-crt-[a-z0-9-]+")
 
 execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)

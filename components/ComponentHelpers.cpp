@@ -3,12 +3,11 @@
 #include <io.h>
 
 #include "components/ComponentManager.h"
+#include "components/ComponentSite.h"
 #include "components/ModalWindowGuard.h"
 #include "components/VaripieceManager.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
 #include "transfer/PropertyManager.h"
 #include "zel/result.h"
@@ -40,13 +39,12 @@ HRESULT CComponentManager::GetFileState(IDispatch* document, int& state) {
 
 int CComponentManager::HasNoKey(IDispatch* document) {
   if (document == nullptr) return 0;
-  return CAddInCore::GetInstance()->GetKeyForDocument(document).IsEmpty() ? 1 : 0;
+  return ComponentSite().GetKeyForDocument(document).IsEmpty() ? 1 : 0;
 }
 
 int CComponentManager::IsExcludedFromTransfer(IDispatch* document) {
   if (document == nullptr) return 0;
-  CString fileType;
-  theHostAppHelper.GetDocumentFileType(fileType, document);
+  const CString fileType = ComponentSite().GetDocumentFileType(document);
   const CString setting = theKestranaApp.GetNoTransferToPDM(fileType);
   if (setting.IsEmpty()) return 0;
   // "Set.Property", or a property of the user's own set.
@@ -81,7 +79,7 @@ CString CComponentManager::RunPDMCopyDialog(CString& fileName, const CString& ke
   if (key.IsEmpty()) return fileName;
   CModalWindowGuard guard;
   IGNORE_RESULT(theKestranaApp.CopyDocument(key, newVersion, fileName, 1));
-  theHostAppHelper.BringCorvaelToTop();
+  ComponentSite().BringCorvaelToTop();
   guard.End();
   return fileName;
 }

@@ -2,6 +2,9 @@
 
 #include <afxcoll.h>
 
+#include <vector>
+
+#include "components/ComponentSite.h"
 #include "components/CorvaelSilentOperation.h"
 #include "components/CustomComponentManager.h"
 #include "components/DocumentInfoMap.h"
@@ -10,12 +13,9 @@
 #include "components/StdPartManager.h"
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
-#include "core/MsgHandler.h"
-#include "lifecycle/IComponentManager.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "transfer/PropertyManager.h"
 #include "zel/pending.h"
@@ -82,7 +82,7 @@ void CComponentManager::ReleaseDocuments() {
 }
 
 int CComponentManager::RegisterDocument(IDispatch* document, IDispatch* parent, int copy, CString& fileName) {
-  CAddInCore* const core = CAddInCore::GetInstance();
+  IComponentSite& core = ComponentSite();
   const int library = theStdPartManager.GetLibraryNumber(document);
   if (library != 0) {
     if (theStdPartManager.CreateStdPartInPDM(document, library) == kCreatedWithoutName) ++m_nCreatedCount;
@@ -94,7 +94,7 @@ int CComponentManager::RegisterDocument(IDispatch* document, IDispatch* parent, 
     CString name;
     int created = 0;
     {
-      CCorvaelSilentOperation silent(core->GetApplication());
+      CCorvaelSilentOperation silent(core.GetApplication());
       MemberNoticeScope notice(theVaripieceManager.m_bShowMemberNotice);
       created = theVaripieceManager.CreatePDMDocuments(document, kind, &name, parent, 1);
     }
@@ -113,7 +113,7 @@ int CComponentManager::RegisterDocument(IDispatch* document, IDispatch* parent, 
     CString name;
     int created = 0;
     {
-      CCorvaelSilentOperation silent(core->GetApplication());
+      CCorvaelSilentOperation silent(core.GetApplication());
       MemberNoticeScope notice(theVarigroupManager.m_bShowMemberNotice);
       created = theVarigroupManager.CreatePDMDocuments(document, kind, &name, parent);
     }
@@ -166,20 +166,19 @@ CString CComponentManager::CreatePDMDocument(CString& fileName, IDispatch* docum
   }
   CModalWindowGuard guard;
   IGNORE_RESULT(theKestranaApp.NewDocument(docType, fileName, &fields, 1, fileType));
-  CAddInCore::GetInstance()->SetKeyForDocument(document, theKestranaApp.FindKeyByPath(fileName));
-  theHostAppHelper.BringCorvaelToTop();
+  ComponentSite().SetKeyForDocument(document, theKestranaApp.FindKeyByPath(fileName));
+  ComponentSite().BringCorvaelToTop();
   guard.End();
   return fileName;
 }
 
 ULONGLONG CComponentManager::CollectComponentsWithoutKey(IDispatch* document) {
   m_RegisteredNames.clear();
-  ReferencedDocumentMap documents;
-  IGNORE_RESULT(theHostAppHelper.CollectReferencedDocuments(document, documents, CHostAppHelper::kAllReferences));
-  CAddInCore* const core = CAddInCore::GetInstance();
-  core->GetKeysForDocuments(documents);
-  for (const auto& entry : documents) {
-    if (core->GetKeyForDocument(entry.first).IsEmpty()) m_RegisteredNames[entry.first] = RegisteredName{};
+  IComponentSite& core = ComponentSite();
+  std::vector<CComPtr<IDispatch>> documents;
+  core.CollectDocumentsWithKeys(document, documents);
+  for (const CComPtr<IDispatch>& found : documents) {
+    if (core.GetKeyForDocument(found).IsEmpty()) m_RegisteredNames[found] = RegisteredName{};
   }
   return m_RegisteredNames.size();
 }
@@ -187,8 +186,8 @@ ULONGLONG CComponentManager::CollectComponentsWithoutKey(IDispatch* document) {
 HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* parent, CString* fileName,
                                                 int recursive) {
   if (document == nullptr) return E_POINTER;
-  CAddInCore* const core = CAddInCore::GetInstance();
-  const CString key = core->GetKeyForDocument(document);
+  IComponentSite& core = ComponentSite();
+  const CString key = core.GetKeyForDocument(document);
   if (parent != nullptr && fileName != nullptr && key.IsEmpty()) {
     fileName->Empty();
     IGNORE_RESULT(hostcall::PutProperty(parent, kDocumentModified, CComVariant(true)));
@@ -228,7 +227,7 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
     CComPtr<IDispatch> child;
     if (FAILED(result = ItemAt(children, i, child)) || !child) continue;
     if (HasBeenClosed(child)) continue;
-    if (m_bOnlyNew == 1 && theIComponentManager.WasPresentBefore(child)) continue;
+    if (m_bOnlyNew == 1 && core.WasPresentBefore(child)) continue;
     CString name;
     result = RegisterDocumentTree(child, document, &name, recursive);
     if (HasBeenClosed(child)) continue;
@@ -236,13 +235,13 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
       const auto entry = FindEntry(m_RegisteredNames, child);
       if (entry == m_RegisteredNames.end() || entry->second.Replaced != 1) continue;
       // Saved under its new name during this hand-over already.
-      name = theKestranaApp.GetDocumentName(core->GetKeyForDocument(child));
+      name = theKestranaApp.GetDocumentName(core.GetKeyForDocument(child));
     }
     CComPtr<IDispatch> newDocument;
     result = ReplaceWithRegisteredFile(document, child, name, newDocument);
     if (FAILED(result) || !newDocument) continue;
-    if (theIComponentManager.IsIComponent(child) == 1)
-      IGNORE_RESULT(theIComponentManager.UnmarkIComponent(newDocument));
+    if (core.IsIComponent(child) == 1)
+      IGNORE_RESULT(core.UnmarkIComponent(newDocument));
     changed = 1;
     IGNORE_RESULT(thePropertyManager.UpdateProperties(newDocument, 0));
     IGNORE_RESULT(thePropertyManager.UpdateDisplayNames(newDocument, 0));
@@ -261,16 +260,16 @@ HRESULT CComponentManager::TransferComponents(IDispatch** document, int& count, 
   if (document == nullptr || *document == nullptr) return E_POINTER;
   CComPtr<IDispatch> top = *document;
   withoutKey = CollectComponentsWithoutKey(top);
-  CAddInCore* const core = CAddInCore::GetInstance();
+  IComponentSite& core = ComponentSite();
   TransferBracket bracket;
-  if (core->GetKeyForDocument(top).IsEmpty()) {
+  if (core.GetKeyForDocument(top).IsEmpty()) {
     int state = kFileWritten;
     const HRESULT hr = GetFileState(top, state);
     if (FAILED(hr) || state != kFileNotWritten) {
       // A file already written under a name of the designer's choice cannot
       // take the PDM's name any more.
       CString text = theKestranaApp.GetText(L"CRVT689", 0, CString());
-      CMsgHandler::TheMsgHandler()->ShowMessage(text, MB_ICONEXCLAMATION, theHostAppHelper.GetMainWindow());
+      CMsgHandler::TheMsgHandler()->ShowMessage(text, MB_ICONEXCLAMATION, ComponentSite().GetMainWindow());
     }
     if (SUCCEEDED(hr) && state == kFileNotWritten) {
       CString name;
@@ -279,7 +278,7 @@ HRESULT CComponentManager::TransferComponents(IDispatch** document, int& count, 
         ++count;
       }
     }
-    if (core->GetKeyForDocument(top).IsEmpty()) return S_OK;
+    if (core.GetKeyForDocument(top).IsEmpty()) return S_OK;
   }
   IGNORE_RESULT(BeginHighlight(top));
   const int recursive = m_bOnlyNew == 1 ? 1 : theKestranaApp.GetTransferComponentsRecursive();

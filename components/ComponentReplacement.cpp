@@ -1,13 +1,12 @@
 // A registered component saved under the file name the PDM gave it and
 // swapped into its parent, and the hand-over's names.
 #include "components/ComponentManager.h"
+#include "components/ComponentSite.h"
 #include "components/CustomComponentManager.h"
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
-#include "core/AddInCore.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
-#include "lifecycle/IComponentManager.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
 #include "zel/guid.h"
 #include "zel/result.h"
@@ -59,14 +58,14 @@ HRESULT OpenDocumentNamed(const CString& path, CComPtr<IDispatch>& document) {
   document.Release();
   CComPtr<IDispatch> documents;
   RETURN_IF_FAILED(
-      hostcall::GetObject(CAddInCore::GetInstance()->GetApplication(), hostid::kApplicationDocuments, documents));
+      hostcall::GetObject(ComponentSite().GetApplication(), hostid::kApplicationDocuments, documents));
   const CComVariant name(path);
   return hostcall::InvokeObject(documents, hostid::kCollectionItemByName, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                 {name}, document);
 }
 
 bool NeedsFileManager(IDispatch* child) {
-  return theIComponentManager.IsIComponent(child) == 1 || theCustomComponentManager.IsCustomPart(child) != 0;
+  return ComponentSite().IsIComponent(child) == 1 || theCustomComponentManager.IsCustomPart(child) != 0;
 }
 
 }  // namespace
@@ -190,7 +189,7 @@ CString CComponentManager::GetRegisteredName(CString& name, IDispatch* document)
 
 HRESULT CComponentManager::InvokeFileManagerOnFile(IDispatch* document) {
   if (document == nullptr) return E_FAIL;
-  IDispatch* application = CAddInCore::GetInstance()->GetApplication();
+  IDispatch* application = ComponentSite().GetApplication();
   if (application == nullptr) return E_FAIL;
   CComPtr<IDispatch> fileManager;
   if (FAILED(hostcall::GetObject(application, hostid::kApplicationFileManager, fileManager)) || !fileManager)

@@ -1,6 +1,6 @@
 #include "components/CorvaelSilentOperation.h"
 
-#include "core/HostDispatch.h"
+#include "core/base/HostDispatch.h"
 #include "zel/result.h"
 
 namespace {

@@ -1,13 +1,12 @@
 #include "components/CustomComponentManager.h"
+#include "components/ComponentSite.h"
 
 #include <atlbase.h>
 
 #include "components/ModalWindowGuard.h"
 #include "components/SpecialComponentManagers.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
 #include "transfer/PropertyManager.h"
 #include "zel/result.h"
@@ -37,7 +36,7 @@ CString CCustomComponentManager::CreatePDMDocument(CString& newFileName, IDispat
   fields.AddTail(GetEntityTypeClause());
   CModalWindowGuard guard;
   IGNORE_RESULT(theKestranaApp.NewDocument(docType, newFileName, &fields, 1, CString()));
-  theHostAppHelper.BringCorvaelToTop();
+  ComponentSite().BringCorvaelToTop();
   guard.End();
   return newFileName;
 }
@@ -46,8 +45,8 @@ int CCustomComponentManager::CreateSecondaryDocument(CString& newFileName, const
                                                      int withDialog, const CString& parentKey) {
   if (entries != nullptr) entries->AddTail(GetSecondaryEntityClause());
   CComPtr<IDispatch> active;
-  if (FAILED(CAddInCore::GetInstance()->GetActiveEditDocument(active)) || !active) return 1;
-  const CString key = CAddInCore::GetInstance()->GetKeyForDocument(active);
+  if (FAILED(ComponentSite().GetActiveEditDocument(active)) || !active) return 1;
+  const CString key = ComponentSite().GetKeyForDocument(active);
   if (key.IsEmpty()) return E_FAIL;
   const CString shortDescription = theKestranaApp.GetDocumentValue(key, L"#SHORT_DESC");
   if (!shortDescription.IsEmpty() && entries != nullptr) {
@@ -57,7 +56,7 @@ int CCustomComponentManager::CreateSecondaryDocument(CString& newFileName, const
   }
   CModalWindowGuard guard;
   const int result = theKestranaApp.NewAttachment(docType, newFileName, entries, withDialog, CString(), parentKey);
-  theHostAppHelper.BringCorvaelToTop();
+  ComponentSite().BringCorvaelToTop();
   guard.End();
   return result;
 }

@@ -1,11 +1,11 @@
 #include "components/ModalWindowGuard.h"
 
-#include "core/AddInCore.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "components/ComponentSite.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 
 CModalWindowGuard::CModalWindowGuard(IDispatch* application) {
-  if (application == nullptr) application = CAddInCore::GetInstance()->GetApplication();
+  if (application == nullptr) application = ComponentSite().GetApplication();
   if (application == nullptr) return;
   // A handle the host cannot give is no window to disable: an arbitrary
   // window must never be left disabled.

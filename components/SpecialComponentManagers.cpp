@@ -5,10 +5,10 @@
 
 #include <iterator>
 
+#include "components/ComponentSite.h"
 #include "components/ModalWindowGuard.h"
-#include "core/HostAppHelper.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
 #include "transfer/PropertyManager.h"
 #include "zel/result.h"
@@ -92,7 +92,7 @@ CString CSpecialComponentMgrBase::CreatePDMDocument(CString& fileName, IDispatch
 
   CModalWindowGuard guard;
   IGNORE_RESULT(theKestranaApp.NewDocument(docType, fileName, &fields, 1, fileType));
-  theHostAppHelper.BringCorvaelToTop();
+  ComponentSite().BringCorvaelToTop();
   guard.End();
   return fileName;
 }

@@ -1,9 +1,9 @@
 #include "lifecycle/IComponentManager.h"
 
-#include "core/AddInCore.h"
-#include "core/AttributeHelper.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/AttributeHelper.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "zel/result.h"
 
 namespace {

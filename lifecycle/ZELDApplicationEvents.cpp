@@ -1,10 +1,9 @@
 #include "lifecycle/ZELDApplicationEvents.h"
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/ZELDUserInputEvents.h"
 #include "zel/pending.h"
@@ -86,7 +85,7 @@ LONG CZELDApplicationEvents::GetDocumentType(IDispatch* document) {
 }
 
 CString CZELDApplicationEvents::GetCurrentCommandName() {
-  const CZELDAddInServer* server = CAddInCore::GetInstance()->GetServer();
+  const IAddInServerLink* server = CAddInCore::GetInstance()->GetServer();
   const CZELDUserInputEvents* userInput = server != nullptr ? server->GetUserInputEvents() : nullptr;
   return userInput != nullptr ? userInput->GetCurrentCommand() : CString();
 }

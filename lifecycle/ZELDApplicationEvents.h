@@ -6,7 +6,7 @@
 
 #include <afxstr.h>
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDApplicationEvents
     : public CZELDEventSink<CZELDApplicationEvents, &CLSID_ZELDApplicationEvents, IZELDApplicationEvents,

@@ -2,7 +2,7 @@
 // names, assembly changes change the command states.
 #pragma once
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDAssemblyEvents
     : public CZELDEventSink<CZELDAssemblyEvents, &CLSID_ZELDAssemblyEvents, IZELDAssemblyEvents,

@@ -2,7 +2,7 @@
 // the write check before every file write.
 #pragma once
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDFileAccessEvents
     : public CZELDEventSink<CZELDFileAccessEvents, &CLSID_ZELDFileAccessEvents, IZELDFileAccessEvents,

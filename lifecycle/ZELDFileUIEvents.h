@@ -2,7 +2,7 @@
 // new-component and insert dialogs, which the add-in replaces by the PDM's.
 #pragma once
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDFileUIEvents
     : public CZELDEventSink<CZELDFileUIEvents, &CLSID_ZELDFileUIEvents, IZELDFileUIEvents, &IID_IZELDFileUIEvents,

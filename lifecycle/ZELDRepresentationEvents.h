@@ -2,7 +2,7 @@
 // representation changes the add-in's command states.
 #pragma once
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDRepresentationEvents
     : public CZELDEventSink<CZELDRepresentationEvents, &CLSID_ZELDRepresentationEvents, IZELDRepresentationEvents,

@@ -5,7 +5,7 @@
 
 #include <afxstr.h>
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDUserInputEvents
     : public CZELDEventSink<CZELDUserInputEvents, &CLSID_ZELDUserInputEvents, IZELDUserInputEvents,

@@ -2,7 +2,7 @@
 // another environment.
 #pragma once
 
-#include "lifecycle/EventSink.h"
+#include "lifecycle/base/EventSink.h"
 
 class ATL_NO_VTABLE CZELDUserInterfaceEvents
     : public CZELDEventSink<CZELDUserInterfaceEvents, &CLSID_ZELDUserInterfaceEvents, IZELDUserInterfaceEvents,

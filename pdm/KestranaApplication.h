@@ -4,6 +4,23 @@
 // layer, and reads the answer by the fixed rules of pdmanswer. Failures
 // reach the caller only as the method's result for no answer; the gateway
 // shows nothing and logs nothing of its own.
+//
+// The methods are defined by request family, one file each:
+//   KestranaApplication.cpp            the frame: connection, configuration
+//                                      values by section and key, document
+//                                      and part values, texts, keys by path
+//                                      and link name, symbols, the client's
+//                                      folders, and the request helpers
+//   KestranaConfigurationRequests.cpp  the host, assembly and common settings
+//                                      with their write-back, the settings
+//                                      per document type and per document
+//   KestranaDocumentRequests.cpp       fields and file type, notifications,
+//                                      client utilities and jobs, properties,
+//                                      revisions, reservations and rights
+//   KestranaStructureRequests.cpp      structures, bills of materials,
+//                                      registered files, transfer bracket
+//   KestranaDialogRequests.cpp         the PDM client's own dialogs
+//   KestranaMultiValueQueries.cpp      values of many documents in two requests
 #pragma once
 
 #include <afxcoll.h>
@@ -251,13 +268,16 @@ class CKestranaApplication {
   // The user who holds the document's reservation, "" when none.
   CString GetLockUser(const CString& key);
 
-  // The designer's rights on a document and its status. A failed or empty
-  // answer never grants: each is FALSE then, and for a text that is no key.
+  // The designer's rights on a document: a failed or empty answer never
+  // grants, nor does a text that is no key.
   BOOL HasWriteRight(const CString& key);
   BOOL HasStaticRight(const CString& key, const CString& right);
+  // Checks that the PDM makes again when it makes the markup or the new
+  // version. Every answer but "FALSE" is a member, an empty one too (also
+  // without client or key). The status allows a new version when its framed
+  // id occurs in the client's StatusForNewVersion list: an empty first
+  // answer occurs in any list, an empty list holds no real status.
   BOOL IsMarkupGroupMember(const CString& key);
-  // Whether the document's status id is a whole dot-framed entry of the
-  // client's StatusForNewVersion list.
   BOOL IsStatusForNewVersion(const CString& key);
 
   // The PDM client's own dialogs, shown in place of the host's. Each dialog
@@ -310,17 +330,19 @@ class CKestranaApplication {
   // one expression reads the symbol. A group whose number of values is not
   // the number of expressions is dropped with a log line (a value holding
   // "|" or ">" would shift the rest under the wrong names); an empty last
-  // value counts. A query started while another one that fills the same
-  // symbol still waits for the PDM (a re-entering call) answers nothing and
-  // logs it.
+  // value counts. So is a group of a key that was not asked for (a value
+  // holding "> <" would plant values under it). A query started while
+  // another one that fills the same symbol still waits for the PDM (a
+  // re-entering call) answers nothing and logs it.
   using ValuesByKey = std::map<CString, std::vector<CString>>;
-  // Appends the document's values in expression order and replaces key with
-  // the key the PDM names; the number of values afterwards. 0 without any
-  // request for an empty or refused key or no expressions.
+  // Appends the document's values in expression order; key stays as it was
+  // passed. The number of values afterwards. 0 without any request for an
+  // empty or refused key or no expressions.
   int GetValuesForDocument(std::vector<CString>& values, CString& key, const std::vector<CString>& expressions);
   // Appends to values[k] the values of each document whose keyColumn holds
-  // k (an answered k that the map lacks gets an entry); the map's size
-  // afterwards. 0 without any request for an empty map, column or list.
+  // k, exactly as asked (several documents append one after the other); the
+  // map's size afterwards. 0 without any request for an empty map, column
+  // or list.
   int GetValuesForDocuments(ValuesByKey& values, const CString& keyColumn, const std::vector<CString>& expressions);
   // The keys of the drawings that reference the model, in reply order;
   // nothing is sent for an empty or refused key.
@@ -361,8 +383,8 @@ class CKestranaApplication {
   CString m_strUserId;
   // -1 until asked, then 0 or 1, until the next SetCallback.
   int m_nLockAllowed = -1;
-  // 0 until a connected PDM told the link-name column's type, then 'N' or
-  // ' ' for the object's life.
+  // 0 until a connected PDM answered for the link-name column's type, then
+  // 'N' or ' ' for the object's life.
   wchar_t m_chLiteralPrefix = 0;
 };
 

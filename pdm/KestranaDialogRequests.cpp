@@ -1,7 +1,7 @@
 // The gateway's requests that open the PDM client's own dialogs: the
 // new-document and new-attachment protocol, copies and new versions, the
 // selection dialogs and the three smaller dialogs.
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "zel/result.h"
 

@@ -3,8 +3,9 @@
 // expression reads the symbol back.
 #include <vector>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
+#include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
 using pdmquote::Key;
@@ -47,7 +48,8 @@ class CollectingScope {
 
 // One group of a reply: its text, and whether its ">" really ends it. A
 // group's ">" is followed by the next group's "<" (after its blank) or by the
-// end of the reply; anything else there means that a value held a ">".
+// end of the reply (line ends there belong to no group); anything else there
+// means that a value held a ">".
 struct ReplyGroup {
   CString text;
   bool whole = true;
@@ -66,7 +68,9 @@ std::vector<ReplyGroup> SplitGroups(const CString& reply) {
     if (close < 0) break;
     int next = close + 1;
     while (next < reply.GetLength() && reply[next] == L' ') ++next;
-    groups.push_back({reply.Mid(open + 1, close - open - 1), next == reply.GetLength() || reply[next] == L'<'});
+    const CString rest = reply.Mid(next);
+    const bool atEnd = rest.SpanIncluding(L" \r\n") == rest;
+    groups.push_back({reply.Mid(open + 1, close - open - 1), atEnd || reply[next] == L'<'});
     at = close + 1;
   }
   return groups;
@@ -111,6 +115,16 @@ std::vector<std::vector<CString>> ReadValueGroups(const CString& reply, std::siz
   return groups;
 }
 
+// A group of a key that was not asked for can only come from a value that
+// held "> <": its values would be planted under that key.
+bool KeepIfAsked(bool asked, const CString& key) {
+  if (!asked) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM value group dropped, its key was not asked: %s",
+                                             static_cast<const wchar_t*>(key));
+  }
+  return asked;
+}
+
 CString ClearSymbolArgument(const wchar_t* symbol) { return CString(symbol) + L"="; }
 
 }  // namespace
@@ -134,8 +148,11 @@ int CKestranaApplication::GetValuesForDocument(std::vector<CString>& values, CSt
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
   CString reply;
   m_CallbackHandler.Prep(reply, L"$CrvKestranaValues");
+  // The group names the key that the request carried; the caller's key
+  // stays as it was passed.
+  const CString asked = pdmanswer::ReadKey(key);
   for (std::vector<CString>& fields : ReadValueGroups(reply, expressions.size())) {
-    key = fields[0];
+    if (!KeepIfAsked(fields[0] == asked, fields[0])) continue;
     values.insert(values.end(), fields.begin() + 1, fields.end());
   }
   return static_cast<int>(values.size());
@@ -173,9 +190,12 @@ int CKestranaApplication::GetValuesForDocuments(ValuesByKey& values, const CStri
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForAllRela", argument, CString()));
   CString reply;
   m_CallbackHandler.Prep(reply, L"$CrvKestranaValues");
+  // Several documents of one asked key append to its entry one after the
+  // other.
   for (std::vector<CString>& fields : ReadValueGroups(reply, expressions.size())) {
-    std::vector<CString>& found = values[fields[0]];
-    found.insert(found.end(), fields.begin() + 1, fields.end());
+    const auto entry = values.find(fields[0]);
+    if (!KeepIfAsked(entry != values.end(), fields[0])) continue;
+    entry->second.insert(entry->second.end(), fields.begin() + 1, fields.end());
   }
   return static_cast<int>(values.size());
 }

@@ -2,8 +2,10 @@
 
 #include <atlbase.h>
 
+#include <optional>
 #include <utility>
 
+#include "core/base/ComEntry.h"
 #include "zel/result.h"
 
 // What the user-interface thread hands the worker and the worker hands back.
@@ -11,7 +13,9 @@
 struct ModalPrepWorker::Call {
   CComBSTR request;
   CComBSTR result;
-  // The marshalled callback, until the worker takes it.
+  // The marshalled callback, until the worker takes it. A worker whose
+  // apartment cannot start leaves it; once the worker has ended, the thread
+  // that marshalled it gives it back.
   IStream* stream = nullptr;
   // A failure before the worker started, with which it ends without calling.
   HRESULT preparation = S_OK;
@@ -36,13 +40,12 @@ void ReleaseMarshalledCallback(IStream*& stream) {
 }
 
 HRESULT PrepInOwnApartment(ModalPrepWorker::Call& call) {
-  IStream* stream = std::exchange(call.stream, nullptr);
   if (FAILED(call.preparation)) return call.preparation;
+  // Without an apartment of its own the worker cannot unmarshal the
+  // callback, nor give the marshalled reference back.
   const HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (FAILED(initialized)) {
-    stream->Release();
-    return initialized;
-  }
+  if (FAILED(initialized)) return initialized;
+  IStream* stream = std::exchange(call.stream, nullptr);
   HRESULT hr = S_OK;
   {
     CComPtr<IQRTCallback> proxy;
@@ -56,7 +59,7 @@ HRESULT PrepInOwnApartment(ModalPrepWorker::Call& call) {
 DWORD WINAPI PrepWorkerThreadProc(LPVOID parameter) {
   const std::unique_ptr<std::shared_ptr<ModalPrepWorker::Call>> call(
       static_cast<std::shared_ptr<ModalPrepWorker::Call>*>(parameter));
-  const HRESULT hr = zel::GuardComEntry("PrepWorkerThreadProc", [&] { return PrepInOwnApartment(**call); });
+  const HRESULT hr = comentry::Run("PrepWorkerThreadProc", [&] { return PrepInOwnApartment(**call); });
   return static_cast<DWORD>(hr);
 }
 
@@ -105,15 +108,23 @@ HRESULT ModalPrepWorker::WaitWithMessages(CString& result) {
     }
     if (woken != WAIT_OBJECT_0 + 1) break;
   }
+  // The quit request belongs to the loop that called us: it is posted again
+  // for that loop once the wait no longer takes the thread's messages.
+  if (m_quitCode) PostQuitMessage(*std::exchange(m_quitCode, std::nullopt));
+  if (WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0) ReleaseMarshalledCallback(m_call->stream);
   if (SUCCEEDED(status)) result = m_call->result.m_str != nullptr ? m_call->result.m_str : L"";
   return status;
 }
 
-bool ModalPrepWorker::DispatchQueuedUntilEnded() const {
+bool ModalPrepWorker::DispatchQueuedUntilEnded() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    if (message.message == WM_QUIT) {
+      m_quitCode = static_cast<int>(message.wParam);
+    } else {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
     if (WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0) return true;
   }
   return false;

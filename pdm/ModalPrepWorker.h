@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "pdm/QRTCallback.h"
 
@@ -40,11 +41,13 @@ class ModalPrepWorker {
 
  private:
   // Dispatches what is queued; true as soon as the worker is seen ended
-  // after a dispatched message.
-  bool DispatchQueuedUntilEnded() const;
+  // after a dispatched message. A quit request is kept, not dispatched.
+  bool DispatchQueuedUntilEnded();
   // The worker's HRESULT, its exit code; E_FAIL when that cannot be read.
   HRESULT ExitStatus() const;
 
   std::shared_ptr<Call> m_call;
   HANDLE m_thread = nullptr;
+  // The exit code of a WM_QUIT taken while waiting.
+  std::optional<int> m_quitCode;
 };

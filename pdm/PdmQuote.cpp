@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/PdmAnswer.h"
 #include "zel/diag.h"
 
@@ -27,21 +27,6 @@ Place PlaceOf(const std::wstring& openQuotes) {
 
 bool HoldsDoubleQuote(const CString& text) { return text.Find(kDoubleQuote) >= 0; }
 
-CString EscapeLikeWildcards(const CString& text) {
-  CString escaped;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const wchar_t ch = text[i];
-    if (ch == L'%' || ch == L'_' || ch == L'[') {
-      escaped.AppendChar(L'[');
-      escaped.AppendChar(ch);
-      escaped.AppendChar(L']');
-    } else {
-      escaped.AppendChar(ch);
-    }
-  }
-  return escaped;
-}
-
 // The text as it goes into the place, or false when it must not go in.
 bool Fit(const Arg& arg, const Place& place, CString& fitted) {
   fitted = arg.GetText();
@@ -52,14 +37,12 @@ bool Fit(const Arg& arg, const Place& place, CString& fitted) {
       fitted = pdmanswer::ReadKey(arg.GetText());
       return !fitted.IsEmpty();
     case Arg::Kind::kPath:
-    case Arg::Kind::kLikePath:
       if (HoldsDoubleQuote(fitted)) {
         CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
                                                  L"PDM request not sent, a file path holds a double quote: %s",
                                                  static_cast<const wchar_t*>(fitted));
         return false;
       }
-      if (arg.GetKind() == Arg::Kind::kLikePath) fitted = EscapeLikeWildcards(fitted);
       break;
     case Arg::Kind::kText:
       break;
@@ -78,7 +61,6 @@ bool Fit(const Arg& arg, const Place& place, CString& fitted) {
 
 Arg Key(const CString& key) { return Arg(Arg::Kind::kKey, key); }
 Arg Path(const CString& path) { return Arg(Arg::Kind::kPath, path); }
-Arg LikePath(const CString& path) { return Arg(Arg::Kind::kLikePath, path); }
 Arg Text(const CString& text) { return Arg(Arg::Kind::kText, text); }
 Arg Char(wchar_t ch) { return Arg(Arg::Kind::kOwn, CString(ch)); }
 

@@ -9,8 +9,8 @@
 // - inside the template's apostrophes, apostrophes are doubled;
 // - inside the template's double quotes, a double quote is refused with a
 //   log line (a field entry takes the apostrophe form instead, FieldEntry);
-// - in a LIKE pattern the inserted text's "%", "_" and "[" become "[%]", "[_]"
-//   and "[[]", so that only the pattern's own "%" is a wildcard;
+// - a LIKE pattern gets no escapes of its own: the PDM speaks to more than
+//   one database, and a bracket class is one database's dialect;
 // - a text that the template inserts bare stays as it is.
 #pragma once
 
@@ -25,7 +25,7 @@ namespace pdmquote {
 // One text for a place of a template, with what kind of text it is.
 class Arg {
  public:
-  enum class Kind { kKey, kPath, kLikePath, kText, kOwn };
+  enum class Kind { kKey, kPath, kText, kOwn };
 
   Arg(Kind kind, CString text) : m_kind(kind), m_text(std::move(text)) {}
   Kind GetKind() const { return m_kind; }
@@ -40,8 +40,6 @@ class Arg {
 Arg Key(const CString& key);
 // A file path or a link name.
 Arg Path(const CString& path);
-// A file path or link name that a LIKE pattern must match literally.
-Arg LikePath(const CString& path);
 // Any other text from outside the add-in.
 Arg Text(const CString& text);
 // A character or a number that the add-in chose itself.

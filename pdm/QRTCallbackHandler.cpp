@@ -1,11 +1,13 @@
 #include "pdm/QRTCallbackHandler.h"
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/ModalPrepWorker.h"
+#include "pdm/SwitchToPdmOffer.h"
 #include "zel/result.h"
 
 namespace {
+
+ISwitchToPdmOffer* g_pSwitchOffer = nullptr;
 
 // The add-in is inside an input-synchronous call and may not call out: the
 // client is not gone, so its callback stays.
@@ -19,6 +21,16 @@ constexpr wchar_t kStandardPartType[] = L"ZEL.DOC.ENG.STD";
 template <typename... Args>
 void Log(const wchar_t* format, Args... args) {
   CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kCallback, format, args...);
+}
+
+// A request or an answer may hold line breaks (a description does, and so
+// may a value from outside); the log keeps one request a line, so they are
+// shown as "\r" and "\n" there. The request itself goes unchanged.
+CString OneLine(const wchar_t* text) {
+  CString shown = text;
+  shown.Replace(L"\r", L"\\r");
+  shown.Replace(L"\n", L"\\n");
+  return shown;
 }
 
 // A null BSTR is the empty text.
@@ -38,11 +50,12 @@ HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& resul
 
 // The designer is asked only while the core lets a failed request ask.
 void OfferSwitchToPDM(int bAsk, int bAsync) {
-  CAddInCore* core = CAddInCore::GetInstance();
-  if (core->MayOfferSwitchToPDM()) core->SwitchToPDM(bAsk, bAsync);
+  if (g_pSwitchOffer != nullptr && g_pSwitchOffer->MayOfferSwitchToPDM()) g_pSwitchOffer->SwitchToPDM(bAsk, bAsync);
 }
 
 }  // namespace
+
+void QRTCallbackHandler::SetSwitchOffer(ISwitchToPdmOffer* offer) { g_pSwitchOffer = offer; }
 
 QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
 
@@ -52,7 +65,7 @@ void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
   // Held for the call: while it waits for the client, this thread handles
   // incoming calls, and one of them may drop or replace the callback.
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  Log(L"Prep: %s", static_cast<const wchar_t*>(expr));
+  Log(L"Prep: %s", static_cast<const wchar_t*>(OneLine(expr)));
   CComBSTR answer;
   if (FAILED(PrepThrough(callback, expr, answer))) {
     Log(L"Prep failed");
@@ -60,14 +73,14 @@ void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
     return;
   }
   result = TextOf(answer);
-  Log(L"Prep result: %s", static_cast<const wchar_t*>(result));
+  Log(L"Prep result: %s", static_cast<const wchar_t*>(OneLine(result)));
 }
 
 int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CString& arg2) {
   if (cmd.IsEmpty() || !m_pCallback) return -1;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  Log(L"Call: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(cmd), static_cast<const wchar_t*>(arg1),
-      static_cast<const wchar_t*>(arg2));
+  Log(L"Call: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(OneLine(cmd)),
+      static_cast<const wchar_t*>(OneLine(arg1)), static_cast<const wchar_t*>(OneLine(arg2)));
   CComBSTR command;
   CComBSTR first;
   CComBSTR second;
@@ -89,7 +102,7 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   text = textId;
   if (!m_pCallback) return;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  Log(L"Utex: %s", static_cast<const wchar_t*>(textId));
+  Log(L"Utex: %s", static_cast<const wchar_t*>(OneLine(textId)));
   CComBSTR id;
   CComBSTR answer;
   const HRESULT hr = CopyToBstr(textId, id) ? callback->Utex(id, &answer) : E_OUTOFMEMORY;
@@ -98,7 +111,7 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
     return;
   }
   text = TextOf(answer);
-  Log(L"Utex result: %s", static_cast<const wchar_t*>(text));
+  Log(L"Utex result: %s", static_cast<const wchar_t*>(OneLine(text)));
 }
 
 void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
@@ -110,30 +123,30 @@ void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& exp
   ModalPrepWorker worker;
   const HRESULT started = worker.Start(callback, expr);
   if (FAILED(started)) {
-    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
-                                             L"PrepWithModalDialog: no worker thread for %s (hr = %X)",
-                                             static_cast<const wchar_t*>(expr), static_cast<unsigned>(started));
+    CMsgHandler::TheMsgHandler()->LogMessage(
+        CMsgHandler::kError, L"PrepWithModalDialog: no worker thread for %s (hr = %X)",
+        static_cast<const wchar_t*>(OneLine(expr)), static_cast<unsigned>(started));
     return;
   }
-  Log(L"PrepWithModalDialog: %s", static_cast<const wchar_t*>(expr));
+  Log(L"PrepWithModalDialog: %s", static_cast<const wchar_t*>(OneLine(expr)));
   CString answer;
   if (FAILED(worker.WaitWithMessages(answer))) {
     Log(L"PrepWithModalDialog failed");
     return;
   }
   result = answer;
-  Log(L"PrepWithModalDialog result: %s", static_cast<const wchar_t*>(result));
+  Log(L"PrepWithModalDialog result: %s", static_cast<const wchar_t*>(OneLine(result)));
 }
 
 HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
   if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  Log(L"Prep COM: %s", TextOf(expr));
+  Log(L"Prep COM: %s", static_cast<const wchar_t*>(OneLine(expr)));
   const HRESULT hr = callback->Prep(expr, result);
   if (FAILED(hr)) {
     Log(L"Prep COM (hr = %X)", static_cast<unsigned>(hr));
   } else {
-    Log(L"Prep COM result: %s", result != nullptr ? TextOf(*result) : L"");
+    Log(L"Prep COM result: %s", result != nullptr ? static_cast<const wchar_t*>(OneLine(*result)) : L"");
   }
   return hr;
 }
@@ -141,7 +154,8 @@ HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
 HRESULT QRTCallbackHandler::CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
   if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  Log(L"Call COM: Cmd:%s Arg1:%s Arg2:%s)", TextOf(cmd), TextOf(arg1), TextOf(arg2));
+  Log(L"Call COM: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(OneLine(cmd)),
+      static_cast<const wchar_t*>(OneLine(arg1)), static_cast<const wchar_t*>(OneLine(arg2)));
   const HRESULT hr = callback->Call(cmd, arg1, arg2, ret);
   if (FAILED(hr)) {
     Log(L"Call COM failed (hr = %X)", static_cast<unsigned>(hr));

@@ -12,8 +12,14 @@
 
 #include "pdm/QRTCallback.h"
 
+class ISwitchToPdmOffer;
+
 class QRTCallbackHandler {
  public:
+  // The one offer for every handler; null detaches it. The offer must
+  // outlive its use.
+  static void SetSwitchOffer(ISwitchToPdmOffer* offer);
+
   QRTCallbackHandler() = default;
   virtual ~QRTCallbackHandler();
   QRTCallbackHandler(const QRTCallbackHandler&) = delete;

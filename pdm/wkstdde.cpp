@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/LogFile.h"
+#include "core/base/ComEntry.h"
+#include "core/base/LogFile.h"
 #include "zel/format.h"
 #include "zel/result.h"
+#include "zel/utf16.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ int Execute(const wchar_t* service, const wchar_t* topic, const wchar_t* command
   // The data ends in the whole UTF-16 terminator: a server that reads the
   // command as a string must find its end inside the data.
   std::vector<BYTE> data;
-  logfile::AppendUtf16Le(data, std::wstring(command) + L'\0');
+  zel::AppendUtf16Le(data, std::wstring(command) + L'\0');
   for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
     if (dde.Execute(data, TransactionTimeout(timeout))) {
       const UINT error = dde.LastError();
@@ -160,23 +162,40 @@ std::optional<std::wstring> CopyOf(const wchar_t* text) {
 
 const wchar_t* TextOf(const std::optional<std::wstring>& text) { return text ? text->c_str() : nullptr; }
 
+// Gives back the module lock that ddeexecasync took, so that the library
+// stays loaded while the thread runs its code, on every way out.
+struct ModuleLockOfThread {
+  ModuleLockOfThread() = default;
+  ModuleLockOfThread(const ModuleLockOfThread&) = delete;
+  ModuleLockOfThread& operator=(const ModuleLockOfThread&) = delete;
+  ~ModuleLockOfThread() { _Module.Unlock(); }
+};
+
+// Clears the busy flag on every way out of an execution, an escaping
+// exception's too, so that no failed execution turns DDE away for good.
+struct BusyWhileExecuting {
+  BusyWhileExecuting() = default;
+  BusyWhileExecuting(const BusyWhileExecuting&) = delete;
+  BusyWhileExecuting& operator=(const BusyWhileExecuting&) = delete;
+  ~BusyWhileExecuting() { g_ddeBusy = false; }
+};
+
 DWORD WINAPI DdeThreadProc(LPVOID parameter) {
-  std::unique_ptr<AsyncExecution> execution(static_cast<AsyncExecution*>(parameter));
-  ddeexec(TextOf(execution->service), TextOf(execution->topic), TextOf(execution->command), execution->timeout);
-  execution.reset();
-  // Taken by ddeexecasync, so that the library stays loaded while the
-  // thread runs its code.
-  _Module.Unlock();
-  return 0;
+  const ModuleLockOfThread moduleLock;
+  const std::unique_ptr<AsyncExecution> execution(static_cast<AsyncExecution*>(parameter));
+  return comentry::RunWith<DWORD>("DdeThreadProc", 0, [&]() -> DWORD {
+    ddeexec(TextOf(execution->service), TextOf(execution->topic), TextOf(execution->command), execution->timeout);
+    return 0;
+  });
 }
 
 }  // namespace
 
 int ddeexec(const wchar_t* service, const wchar_t* topic, const wchar_t* command, int timeout) {
   if (g_ddeBusy.exchange(true)) return -1;
+  const BusyWhileExecuting busy;
   const int result = Execute(service, topic, command, timeout);
   g_ddeLastResult = result;
-  g_ddeBusy = false;
   return result;
 }
 

@@ -8,7 +8,7 @@ import "ocidl.idl";
 #define ZELD_RETVAL(type, name) [out, retval] type name
 
 /* First pass: the interfaces. */
-#define ZELD_LIBRARY(name, libid, version, help)
+#define ZELD_LIBRARY(name, libid, version, lcid, help)
 #define ZELD_LIBRARY_END()
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs) \
   [object, uuid(iid), dual, helpstring(help), pointer_default(unique) attrs] \
@@ -29,8 +29,8 @@ import "ocidl.idl";
 #undef ZELD_COCLASS
 
 /* Second pass: the library with its coclasses. */
-#define ZELD_LIBRARY(name, libid, version_, help) \
-  [uuid(libid), version(version_), helpstring(help)] library name { importlib("stdole2.tlb");
+#define ZELD_LIBRARY(name, libid, version_, lcid_, help) \
+  [uuid(libid), version(version_), lcid(lcid_), helpstring(help)] library name { importlib("stdole2.tlb");
 #define ZELD_LIBRARY_END() };
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs) interface name;
 #define ZELD_INTERFACE_END(name)

@@ -5,7 +5,7 @@
 //   the dispatch tables    that answer IDispatch on the Linux build.
 // Each includer defines every macro below before including it.
 //
-// ZELD_LIBRARY(name, libid, version, helpstring)         ... ZELD_LIBRARY_END()
+// ZELD_LIBRARY(name, libid, version, lcid, helpstring)   ... ZELD_LIBRARY_END()
 // ZELD_DUAL_INTERFACE(name, iid, helpstring, idl_attrs)  ... ZELD_INTERFACE_END(name)
 //   ZELD_METHOD / ZELD_PROPGET / ZELD_PROPPUT(interface, name, dispid, idl_attrs, (arguments))
 //   arguments: ZELD_IN(type, name), ZELD_OUT(type, name), ZELD_RETVAL(type, name)
@@ -18,7 +18,7 @@
 #define ZELD_HIDDEN_NONEXTENSIBLE , hidden, nonextensible
 #endif
 
-ZELD_LIBRARY(ZELDAddInLib, "B84DDCCA-9567-4811-897F-7A567ECBCE96", 1.0, "ZELDAddIn 15.0 Type Library")
+ZELD_LIBRARY(ZELDAddInLib, "B84DDCCA-9567-4811-897F-7A567ECBCE96", 1.0, 0x409, "ZELDAddIn 15.0 Type Library")
 
 ZELD_DUAL_INTERFACE(IZELDAddInServer, "F07C10C1-8731-4CB9-B994-63BAD2D74AEE", "IZELDAddInServer Interface", )
 ZELD_METHOD(IZELDAddInServer, Activate, 0x3001201, , (ZELD_IN(IDispatch*, pDisp), ZELD_IN(VARIANT_BOOL, FirstTime)))

@@ -29,7 +29,7 @@ constexpr WORD VersionNumber(const char* text, bool minor) {
 
 // First pass: the members of each interface, each list ended by an entry
 // that is not counted (an interface may have no members).
-#define ZELD_LIBRARY(name, libid, version, help)
+#define ZELD_LIBRARY(name, libid, version, lcid, help)
 #define ZELD_LIBRARY_END()
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs) const zel::DispatchMember k##name##Members[] = {
 #define ZELD_INTERFACE_END(name)          \
@@ -66,10 +66,15 @@ const zel::DispatchInterface kInterfaces[] = {
 
 // Third pass: the library.
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs)
-#define ZELD_LIBRARY(name, libid, version, help)                                                         \
-  const zel::TypeLibraryDescription kLibrary = {                                                         \
-      &LIBID_##name, VersionNumber(#version, false), VersionNumber(#version, true), L"" #name, L"" help, \
-      kInterfaces,   std::size(kInterfaces)};
+#define ZELD_LIBRARY(name, libid, version, lcid, help)                          \
+  const zel::TypeLibraryDescription kLibrary = {&LIBID_##name,                  \
+                                                VersionNumber(#version, false), \
+                                                VersionNumber(#version, true),  \
+                                                L"" #name,                      \
+                                                L"" help,                       \
+                                                kInterfaces,                    \
+                                                std::size(kInterfaces),         \
+                                                lcid};
 #include "ZELDAddIn.typelib.h"
 
 const zel::TypeLibraryRegistration kRegistration(kLibrary);

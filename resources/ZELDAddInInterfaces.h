@@ -6,7 +6,7 @@
 
 #include "zel/guid.h"
 
-#define ZELD_LIBRARY(name, libid, version, help) inline constexpr GUID LIBID_##name = ::zel::GuidFromString(libid);
+#define ZELD_LIBRARY(name, libid, version, lcid, help) inline constexpr GUID LIBID_##name = ::zel::GuidFromString(libid);
 #define ZELD_LIBRARY_END()
 #define ZELD_DUAL_INTERFACE(name, iid, help, attrs)                              \
   struct name;                                                                   \

@@ -11,7 +11,8 @@
 #include <exception>
 #include <string>
 
-#include "core/MsgHandler.h"
+#include "components/StdPartManager.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "runner/PdmSession.h"
 #include "sim/host/hresult_text.h"
@@ -131,6 +132,9 @@ class GatewayScenario {
         return {};
       case Verb::kPdmRequest:
         return Request(step);
+      case Verb::kStdPartsLoad:
+        theStdPartManager.LoadConfiguration();
+        return LibraryTable();
       default:
         // The parser keeps the host's verbs to the runner.
         return L"not a step of this program";
@@ -145,6 +149,26 @@ class GatewayScenario {
       callback->Release();
     }
     pdm.Note(L"Kestrana: the gateway takes the callback (SetCallback) -> " + sim::host::HResultText(hr));
+  }
+
+  // The libraries that stand after the load, one block each.
+  static std::wstring LibraryTable() {
+    const CStdPartManager::LibraryMap& libraries = theStdPartManager.GetLibraries();
+    std::wstring table = std::wstring(L"result: ") + (theStdPartManager.IsLoaded() ? L"loaded, " : L"not loaded, ") +
+                         std::to_wstring(libraries.size()) + (libraries.size() == 1 ? L" library" : L" libraries");
+    auto quoted = [](const CString& text) { return L"\"" + std::wstring(text.GetString()) + L"\""; };
+    for (const auto& [number, library] : libraries) {
+      const StdPartLibrary& l = *library;
+      table += L"\n  library " + std::to_wstring(number) + L": folder " + quoted(l.m_strFolder) + L", prefix " +
+               quoted(l.m_strFolderPrefix) + L", macro " + quoted(l.m_strFolderMacro);
+      table += L"\n    identified by " + quoted(l.m_strPropertySet) + L"." + quoted(l.m_strPropertyName) + L" = " +
+               quoted(l.m_strPropertyValue) + L", excluded by " + quoted(l.m_strExcludePropertySet) + L"." +
+               quoted(l.m_strExcludePropertyName) + L" = " + quoted(l.m_strExcludePropertyValue);
+      table += L"\n    NewDefinitions " + quoted(l.m_strNewDefinitions) + L", Mode " + std::to_wstring(l.m_nMode) +
+               L", UpdateNames " + std::to_wstring(l.m_nUpdateNames) + L", UpdateProperties " +
+               std::to_wstring(l.m_nUpdateProperties) + L", OnSaveCounter " + std::to_wstring(l.m_nOnSaveCounter);
+    }
+    return table;
   }
 
   static std::wstring ResultOf(const wchar_t* what, HRESULT hr) {

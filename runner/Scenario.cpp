@@ -41,6 +41,7 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"pdm-request",
        {Verb::kPdmRequest, A::kRequest,
         "pdm-request <gateway method> <arguments>, for example: pdm-request GetLockUser 1001", P::kGateway}},
+      {"stdparts-load", {Verb::kStdPartsLoad, A::kNone, "stdparts-load", P::kGateway}},
       {"open", {Verb::kOpen, A::kFile, "open <file>, for example: open C:\\Work\\Bracket.qpt", P::kHost}},
       {"close", {Verb::kClose, A::kFile, "close <file>, for example: close C:\\Work\\Bracket.qpt", P::kHost}},
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},

@@ -6,6 +6,8 @@
 //   pdm-request GetLockUser 1001
 //                        the gateway's method with its arguments (only in
 //                        zeld_pdm_requests, which links the gateway)
+//   stdparts-load        the standard-parts libraries are loaded (also only
+//                        in zeld_pdm_requests)
 //
 // See examples/README.md for every verb.
 #pragma once
@@ -34,6 +36,7 @@ enum class Verb {
   kPdmQuit,
   kPdmReconnect,
   kPdmRequest,
+  kStdPartsLoad,
   kOpen,
   kClose,
   kZelkey,

@@ -89,7 +89,8 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
     case Verb::kPdmReconnect:
       return pdm.Reconnect(loader);
     case Verb::kPdmRequest:
-      // The parser keeps it to zeld_pdm_requests, which links the gateway.
+    case Verb::kStdPartsLoad:
+      // The parser keeps them to zeld_pdm_requests, which links the gateway.
       return E_UNEXPECTED;
     case Verb::kOpen:
       return OpenDocument(host, step.word);

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, the Debian packages that the build and the tests
-# need and that this machine lacks. Safe to run again.
+# Installs, with apt-get, the Debian packages that this machine lacks. Safe
+# to run again.
+#   install-deps.sh            what the Linux build and its tests need (the
+#                              main job needs no more)
+#   install-deps.sh --windows  that, and the Windows build and Wine to run it
+#                              (the test command)
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev
-  # The Windows build: the mingw-w64 cross compilers (posix thread model),
-  # widl, the COM base IDL files that widl imports, googletest's sources to
-  # cross-compile, and Wine to run the result.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
+packages=(g++ cmake make libgtest-dev)
+case "${1:-}" in
+  "") ;;
+  --windows)
+    # The mingw-w64 cross compilers (posix thread model), widl, the COM base
+    # IDL files that widl imports, googletest's sources to cross-compile, and
+    # Wine to run the result.
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
+    ;;
+  *)
+    echo "usage: $0 [--windows]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

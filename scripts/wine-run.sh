@@ -15,7 +15,7 @@ fi
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 if [ -z "$wine" ]; then
-  echo "$0: Wine is not installed (scripts/install-deps.sh installs it)" >&2
+  echo "$0: Wine is not installed (scripts/install-deps.sh --windows installs it)" >&2
   exit 2
 fi
 

@@ -1,7 +1,7 @@
 #include "transfer/PropertyManager.h"
 
-#include "core/HostDispatch.h"
-#include "core/HostIds.h"
+#include "core/base/HostDispatch.h"
+#include "core/base/HostIds.h"
 #include "zel/pending.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// The add-in server's installers of buttons, menus and ribbon.
-#include "core/ZELDAddInServer.h"
+#include "ui/ServerInstallers.h"
+
 #include "zel/pending.h"
 
-HRESULT CZELDAddInServer::InstallAboutCommand() {
+HRESULT CServerInstallers::InstallAboutCommand() {
   return ZELD_PENDING("CZELDAddInServer::InstallAboutCommand", E_NOTIMPL);
 }
 
-HRESULT CZELDAddInServer::InstallCommands() { return ZELD_PENDING("CZELDAddInServer::InstallCommands", E_NOTIMPL); }
+HRESULT CServerInstallers::InstallCommands() { return ZELD_PENDING("CZELDAddInServer::InstallCommands", E_NOTIMPL); }
 
-void CZELDAddInServer::UpdateCommandStates() { ZELD_PENDING_VOID("CZELDAddInServer::UpdateCommandStates"); }
+void CServerInstallers::UpdateCommandStates() { ZELD_PENDING_VOID("CZELDAddInServer::UpdateCommandStates"); }

@@ -333,6 +333,14 @@ std::wstring VersionText(WORD major, WORD minor) {
   return text;
 }
 
+// The locale key of a library's registration, in hexadecimal as
+// RegisterTypeLib writes it ("409").
+std::wstring LocaleText(LCID lcid) {
+  wchar_t text[16];
+  std::swprintf(text, sizeof text / sizeof text[0], L"%x", static_cast<unsigned>(lcid));
+  return text;
+}
+
 HRESULT SetString(HKEY parent, const std::wstring& subKey, LPCWSTR valueName, const std::wstring& value) {
   HKEY key = NULL;
   LSTATUS status =
@@ -369,7 +377,8 @@ HRESULT WriteTypeLibraryKeys(const zel::TypeLibraryDescription& library, const s
   const std::wstring versionKey = L"TypeLib\\" + libid + L"\\" + version;
   const std::wstring folder = FolderOf(modulePath);
   RETURN_IF_FAILED(SetString(HKEY_CLASSES_ROOT, versionKey, NULL, library.helpString));
-  RETURN_IF_FAILED(SetString(HKEY_CLASSES_ROOT, versionKey + L"\\0\\win64", NULL, modulePath));
+  RETURN_IF_FAILED(
+      SetString(HKEY_CLASSES_ROOT, versionKey + L"\\" + LocaleText(library.lcid) + L"\\win64", NULL, modulePath));
   RETURN_IF_FAILED(SetString(HKEY_CLASSES_ROOT, versionKey + L"\\FLAGS", NULL, L"0"));
   RETURN_IF_FAILED(SetString(HKEY_CLASSES_ROOT, versionKey + L"\\HELPDIR", NULL, folder));
   for (std::size_t i = 0; i < library.interfaceCount; ++i) {
@@ -465,6 +474,15 @@ HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID) {
 }
 
 #if ZEL_WINDOWS
+HRESULT CComModule::LoadTypeLibrary(REFGUID libid, WORD major, WORD minor, LCID lcid, ITypeLib** library) {
+  if (library == NULL) return E_POINTER;
+  *library = NULL;
+  if (m_plibid == NULL || !IsEqualGUID(libid, *m_plibid)) return LoadRegTypeLib(libid, major, minor, lcid, library);
+  const std::wstring path = ModulePath(m_hInstTypeLib);
+  if (path.empty()) return LastErrorOr(E_FAIL);
+  return LoadTypeLib(path.c_str(), library);
+}
+
 HRESULT CComModule::RegisterTypeLib() {
   return zel::GuardComEntry("CComModule::RegisterTypeLib", [&]() -> HRESULT {
     std::wstring path = ModulePath(m_hInstTypeLib);

@@ -361,6 +361,13 @@ class CComModule {
   // Registers or unregisters the module's type library (m_plibid).
   HRESULT RegisterTypeLib();
   HRESULT UnRegisterTypeLib();
+#if ZEL_WINDOWS
+  // The type library that describes an interface of the module. The
+  // module's own library is read from the module itself, as ATL reads its
+  // own, so that its locale need not match the caller's; any other comes
+  // from the registry in the caller's locale.
+  HRESULT LoadTypeLibrary(REFGUID libid, WORD major, WORD minor, LCID lcid, ITypeLib** library);
+#endif
 
   // Runs the registry script in resource nResID of type "REGISTRY", with
   // %MODULE% replaced by the module's full path and the entries of

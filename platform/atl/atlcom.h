@@ -381,8 +381,9 @@ class CComCoClass {
 // IDispatchImpl: IDispatch of a dual interface T, from the type library.
 
 #if ZEL_WINDOWS
-// The type information of the interface, loaded from the registered type
-// library on first use and released when the module terminates.
+// The type information of the interface, loaded on first use (the module's
+// own type library from the module, any other from the registry in the
+// caller's locale) and released when the module terminates.
 template <class T, const IID* piid, const GUID* plibid, WORD wMajor = 1, WORD wMinor = 0>
 class ATL_NO_VTABLE IDispatchImpl : public T {
  public:
@@ -391,36 +392,36 @@ class ATL_NO_VTABLE IDispatchImpl : public T {
     *pctinfo = 1;
     return S_OK;
   }
-  STDMETHOD(GetTypeInfo)(UINT itinfo, LCID, ITypeInfo** pptinfo) override {
+  STDMETHOD(GetTypeInfo)(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override {
     if (pptinfo == NULL) return E_POINTER;
     *pptinfo = NULL;
     if (itinfo != 0) return DISP_E_BADINDEX;
     ITypeInfo* info = NULL;
-    RETURN_IF_FAILED(TypeInfo(&info));
+    RETURN_IF_FAILED(TypeInfo(lcid, &info));
     info->AddRef();
     *pptinfo = info;
     return S_OK;
   }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgdispid) override {
+  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgdispid) override {
     ITypeInfo* info = NULL;
-    RETURN_IF_FAILED(TypeInfo(&info));
+    RETURN_IF_FAILED(TypeInfo(lcid, &info));
     return info->GetIDsOfNames(rgszNames, cNames, rgdispid);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID dispidMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pdispparams,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID dispidMember, REFIID, LCID lcid, WORD wFlags, DISPPARAMS* pdispparams,
                                    VARIANT* pvarResult, EXCEPINFO* pexcepinfo, UINT* puArgErr) override {
     return zel::GuardComEntry("IDispatchImpl::Invoke", [&]() -> HRESULT {
       ITypeInfo* info = NULL;
-      RETURN_IF_FAILED(TypeInfo(&info));
+      RETURN_IF_FAILED(TypeInfo(lcid, &info));
       return info->Invoke(static_cast<T*>(this), dispidMember, wFlags, pdispparams, pvarResult, pexcepinfo, puArgErr);
     });
   }
 
  private:
-  static HRESULT TypeInfo(ITypeInfo** info) {
+  static HRESULT TypeInfo(LCID lcid, ITypeInfo** info) {
     static ITypeInfo* cached = NULL;
     if (cached == NULL) {
       ITypeLib* library = NULL;
-      RETURN_IF_FAILED(LoadRegTypeLib(*plibid, wMajor, wMinor, 0, &library));
+      RETURN_IF_FAILED(_Module.LoadTypeLibrary(*plibid, wMajor, wMinor, lcid, &library));
       ITypeInfo* loaded = NULL;
       const HRESULT hr = library->GetTypeInfoOfGuid(*piid, &loaded);
       library->Release();

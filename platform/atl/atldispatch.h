@@ -63,6 +63,8 @@ struct TypeLibraryDescription {
   const wchar_t* helpString;
   const DispatchInterface* interfaces;  // the dual interfaces
   std::size_t interfaceCount;
+  // The library's locale, under which its registration names the module.
+  LCID lcid = 0;
 };
 
 // Makes a library's description known to the module that it is linked

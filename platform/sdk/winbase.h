@@ -61,3 +61,42 @@ typedef struct _SYSTEMTIME {
 } SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
 
 EXTERN_C void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+
+// The tests of IsTextUnicode (winnt.h).
+#define IS_TEXT_UNICODE_ASCII16 0x0001
+#define IS_TEXT_UNICODE_REVERSE_ASCII16 0x0010
+#define IS_TEXT_UNICODE_STATISTICS 0x0002
+#define IS_TEXT_UNICODE_REVERSE_STATISTICS 0x0020
+#define IS_TEXT_UNICODE_CONTROLS 0x0004
+#define IS_TEXT_UNICODE_REVERSE_CONTROLS 0x0040
+#define IS_TEXT_UNICODE_SIGNATURE 0x0008
+#define IS_TEXT_UNICODE_REVERSE_SIGNATURE 0x0080
+#define IS_TEXT_UNICODE_ILLEGAL_CHARS 0x0100
+#define IS_TEXT_UNICODE_ODD_LENGTH 0x0200
+#define IS_TEXT_UNICODE_NULL_BYTES 0x1000
+#define IS_TEXT_UNICODE_UNICODE_MASK 0x000F
+#define IS_TEXT_UNICODE_REVERSE_MASK 0x00F0
+#define IS_TEXT_UNICODE_NOT_UNICODE_MASK 0x0F00
+#define IS_TEXT_UNICODE_NOT_ASCII_MASK 0xF000
+
+// NOTE: the stand-in's tests, over the buffer read as little-endian UTF-16
+// units and, for the REVERSE_ forms, as byte-swapped units (an odd last
+// byte is not read):
+//   SIGNATURE       the first unit is U+FEFF;
+//   ASCII16         every unit is a character of 1 to 0x7F;
+//   CONTROLS        a unit is CR, LF, TAB, SPACE or the ideographic space;
+//   STATISTICS      more than half of the units are a non-zero byte followed
+//                   by a zero byte (Latin text), and more of them than in
+//                   the other byte order;
+//   ILLEGAL_CHARS   a unit is U+0000, U+FFFF, U+FFFE after the first, or
+//                   CR and LF packed into one unit (U+0A0D);
+//   ODD_LENGTH      the size is odd;
+//   NULL_BYTES      a byte is zero.
+// Windows' statistics also weigh the variation of the bytes and so may read
+// non-Latin UTF-16, and now and then a narrow text, as Unicode; the stand-in
+// never reads a buffer without zero bytes as Unicode. The answer is TRUE
+// when a requested UNICODE_MASK test passed and no requested
+// NOT_UNICODE_MASK test did.
+EXTERN_C BOOL WINAPI IsTextUnicode(const VOID* lpv, int iSize, LPINT lpiResult);

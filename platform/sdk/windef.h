@@ -41,6 +41,7 @@ typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef BOOL* PBOOL;
 typedef UINT* PUINT;
+typedef INT* LPINT;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef WCHAR* LPWSTR;

@@ -5,5 +5,6 @@
 #include "winbase.h"
 #include "winerror.h"
 #include "winreg.h"
+#include "stringapiset.h"
 #include "winuser.h"
 #include "winver.h"

@@ -26,6 +26,7 @@ DialogTemplateRegistration::~DialogTemplateRegistration() = default;
 #include <vector>
 
 #include "zel/module_resources.h"
+#include "zel/utf16.h"
 
 namespace zel {
 namespace {
@@ -59,15 +60,7 @@ class TemplateWriter {
 
   // UTF-16 with its terminating zero; wchar_t is 32 bits on Linux.
   void Text(std::wstring_view text) {
-    for (wchar_t c : text) {
-      const auto code = static_cast<char32_t>(c);
-      if (code >= 0x10000) {
-        Word(static_cast<WORD>(0xD800 + ((code - 0x10000) >> 10)));
-        Word(static_cast<WORD>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-      } else {
-        Word(static_cast<WORD>(code));
-      }
-    }
+    for (const char16_t unit : zel::ToUtf16(text)) Word(unit);
     Word(0);
   }
 

@@ -24,6 +24,7 @@ HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&__ImageBase); }
 #include <string>
 #include <vector>
 
+#include "zel/utf16.h"
 #include "zelwin/resources.h"
 
 namespace zel {
@@ -56,7 +57,7 @@ class VersionBlockWriter {
   }
 
   void OpenText(const wchar_t* key, const std::wstring& value) {
-    std::u16string units = Utf16(value);
+    std::u16string units = zel::ToUtf16(value);
     units += u'\0';
     Open(key, units.data(), static_cast<WORD>(units.size()), units.size() * sizeof(char16_t), true);
   }
@@ -71,28 +72,13 @@ class VersionBlockWriter {
   const std::vector<BYTE>& Bytes() const { return bytes_; }
 
  private:
-  // wchar_t is 32 bits on Linux; the format holds UTF-16.
-  static std::u16string Utf16(const std::wstring& text) {
-    std::u16string units;
-    for (wchar_t c : text) {
-      const auto code = static_cast<char32_t>(c);
-      if (code >= 0x10000) {
-        units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-        units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-      } else {
-        units += static_cast<char16_t>(code);
-      }
-    }
-    return units;
-  }
-
   void PutWord(WORD value) {
     bytes_.push_back(static_cast<BYTE>(value & 0xFF));
     bytes_.push_back(static_cast<BYTE>(value >> 8));
   }
 
   void PutText(const wchar_t* text) {
-    for (char16_t unit : Utf16(text)) PutWord(unit);
+    for (char16_t unit : zel::ToUtf16(text)) PutWord(unit);
     PutWord(0);
   }
 

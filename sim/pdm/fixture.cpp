@@ -38,7 +38,8 @@ class Section {
     kDocumentType,
     kExtensions,
     kDialogs,
-    kNewDocuments
+    kNewDocuments,
+    kLocalFile,
   };
 
   // "[document 1001]" and the like; false for a head it does not know.
@@ -47,6 +48,7 @@ class Section {
     const std::wstring_view kind = head.substr(0, blank);
     const std::wstring_view name = blank == std::wstring_view::npos ? std::wstring_view() : Trim(head.substr(blank));
     record_ = nullptr;
+    localFile_ = nullptr;
     name_ = name;
     kind_ = Kind::kNone;
     if (EqualsIgnoringCase(kind, L"document") && EqualsIgnoringCase(name.substr(0, 5), L"type ")) {
@@ -60,6 +62,10 @@ class Section {
       kind_ = Kind::kRecord;
     } else if (EqualsIgnoringCase(kind, L"configuration") && !name.empty()) {
       kind_ = Kind::kConfiguration;
+    } else if ((EqualsIgnoringCase(kind, L"file") || EqualsIgnoringCase(kind, L"folder")) && !name.empty()) {
+      localFile_ = &model.PutLocalFile(name, EqualsIgnoringCase(kind, L"folder"));
+      localFile_->lines.clear();
+      kind_ = Kind::kLocalFile;
     } else if (name.empty()) {
       kind_ = EqualsIgnoringCase(head, L"texts")         ? Kind::kTexts
               : EqualsIgnoringCase(head, L"symbols")     ? Kind::kSymbols
@@ -129,6 +135,22 @@ class Section {
       case Kind::kNewDocuments:
         model.Dialogs().NameNewDocuments(name, value);
         return std::nullopt;
+      case Kind::kLocalFile:
+        if (!EqualsIgnoringCase(name, L"encoding") || localFile_->folder) {
+          return L"a file takes \"encoding = ...\" and its lines after \"|\"";
+        }
+        if (EqualsIgnoringCase(value, L"ansi")) {
+          localFile_->encoding = LocalFile::Encoding::kAnsi;
+        } else if (EqualsIgnoringCase(value, L"utf-8")) {
+          localFile_->encoding = LocalFile::Encoding::kUtf8;
+        } else if (EqualsIgnoringCase(value, L"utf-8 with mark")) {
+          localFile_->encoding = LocalFile::Encoding::kUtf8WithMark;
+        } else if (EqualsIgnoringCase(value, L"utf-16")) {
+          localFile_->encoding = LocalFile::Encoding::kUtf16;
+        } else {
+          return L"no encoding \"" + std::wstring(value) + L"\" (ansi, utf-8, utf-8 with mark, utf-16)";
+        }
+        return std::nullopt;
       case Kind::kClient:
         if (!EqualsIgnoringCase(name, L"current document"))
           return L"the client knows no \"" + std::wstring(name) + L"\"";
@@ -138,10 +160,18 @@ class Section {
     return L"unreachable";
   }
 
+  // One "| text" line of a local file; an error text elsewhere.
+  std::optional<std::wstring> PutLine(std::wstring_view text) {
+    if (kind_ != Kind::kLocalFile || localFile_->folder) return L"a \"|\" line outside a [file ...] section";
+    localFile_->lines.emplace_back(text);
+    return std::nullopt;
+  }
+
  private:
   Kind kind_ = Kind::kNone;
   std::wstring name_;
   Record* record_ = nullptr;
+  LocalFile* localFile_ = nullptr;
 };
 
 // UTF-8 to wide text: UTF-32 where wchar_t has 32 bits, UTF-16 where it
@@ -188,7 +218,11 @@ HRESULT LoadFixture(std::wstring_view text, PdmModel& model, std::wstring* error
     ++number;
     std::optional<std::wstring> refusal;
     if (line.empty() || line.front() == L'#' || line.front() == L';') continue;
-    if (line.front() == L'[') {
+    if (line.front() == L'|') {
+      // A line of a local file: what follows the "|" and one blank.
+      const std::wstring_view fileLine = line.substr(line.size() > 1 && line[1] == L' ' ? 2 : 1);
+      refusal = section.PutLine(fileLine);
+    } else if (line.front() == L'[') {
       if (line.back() != L']' || !section.Open(Trim(line.substr(1, line.size() - 2)), model)) {
         refusal = L"unknown section " + std::wstring(line);
       }

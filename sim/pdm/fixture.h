@@ -13,6 +13,8 @@
 //   [application]               values of the client program, #(Appl:name)
 //   [field types]               column types, #(=fieldtype("FIELD"))
 //   [client]                    current document = <ZELKEY>
+//   [file C:\Kestrana\x.ini]      a local file: "encoding = ...", "| line"s
+//   [folder C:\Libraries\Nuts]    a local folder
 #pragma once
 
 #include <windows.h>

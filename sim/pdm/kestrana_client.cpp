@@ -7,6 +7,7 @@
 
 #include "sim/pdm/callback_marshaling.h"
 #include "sim/pdm/fixture.h"
+#include "sim/pdm/local_files.h"
 #include "zel/result.h"
 
 namespace sim::pdm {
@@ -56,13 +57,19 @@ KestranaClient::~KestranaClient() { Quit(); }
 
 HRESULT KestranaClient::LoadFixture(std::wstring_view text, std::wstring* error) {
   HRESULT hr = E_UNEXPECTED;
-  core_->EditModel([&](PdmModel& model) { hr = sim::pdm::LoadFixture(text, model, error); });
+  core_->EditModel([&](PdmModel& model) {
+    hr = sim::pdm::LoadFixture(text, model, error);
+    if (SUCCEEDED(hr)) hr = PlaceLocalFiles(model, error);
+  });
   return hr;
 }
 
 HRESULT KestranaClient::LoadFixtureFile(const std::filesystem::path& file, std::wstring* error) {
   HRESULT hr = E_UNEXPECTED;
-  core_->EditModel([&](PdmModel& model) { hr = sim::pdm::LoadFixtureFile(file, model, error); });
+  core_->EditModel([&](PdmModel& model) {
+    hr = sim::pdm::LoadFixtureFile(file, model, error);
+    if (SUCCEEDED(hr)) hr = PlaceLocalFiles(model, error);
+  });
   return hr;
 }
 

@@ -135,4 +135,17 @@ void PdmModel::SetFieldType(std::wstring_view field, std::wstring_view type) {
 
 std::optional<std::wstring> PdmModel::FieldType(std::wstring_view field) const { return Find(fieldTypes_, field); }
 
+LocalFile& PdmModel::PutLocalFile(std::wstring_view path, bool folder) {
+  for (LocalFile& file : localFiles_) {
+    if (EqualsIgnoringCase(file.path, path)) {
+      file.folder = folder;
+      return file;
+    }
+  }
+  LocalFile& file = localFiles_.emplace_back();
+  file.path = path;
+  file.folder = folder;
+  return file;
+}
+
 }  // namespace sim::pdm

@@ -35,6 +35,18 @@ struct Record {
   std::optional<std::wstring> Field(std::wstring_view name) const;
 };
 
+// A file or folder on the client's machine that the PDM's configuration
+// names (the standard-parts configuration file, a library folder): placed
+// where the add-in finds it when the client starts (local_files.h).
+struct LocalFile {
+  enum class Encoding { kAnsi, kUtf8, kUtf8WithMark, kUtf16 };
+
+  std::wstring path;  // a Windows path
+  bool folder = false;
+  Encoding encoding = Encoding::kAnsi;
+  std::vector<std::wstring> lines;  // written with CR LF after each
+};
+
 class PdmModel {
  public:
   // "Folder_All_Document" and "Folder_All_Part", in any letter case.
@@ -94,6 +106,11 @@ class PdmModel {
   void SetFieldType(std::wstring_view field, std::wstring_view type);
   std::optional<std::wstring> FieldType(std::wstring_view field) const;
 
+  // Local files and folders, in the order they were given; a path given
+  // again is the same entry.
+  LocalFile& PutLocalFile(std::wstring_view path, bool folder);
+  const std::vector<LocalFile>& LocalFiles() const { return localFiles_; }
+
   // The structures, bills of materials and files that the add-in's records
   // left with the documents.
   RecordBook& Book() { return book_; }
@@ -115,6 +132,7 @@ class PdmModel {
   NameMap texts_;
   NameMap symbols_;
   NameMap fieldTypes_;
+  std::vector<LocalFile> localFiles_;
   RecordBook book_;
   DialogDesk dialogs_;
 };

@@ -109,6 +109,13 @@ TEST_F(LoadingPathTest, ServerIsRegisteredAsAHiddenCorvaelFifteenAddIn) {
     EXPECT_STREQ(data, value.expected) << value.name;
   }
   RegCloseKey(settings);
+
+  // The type library is registered under its locale, 0x409.
+  HKEY library = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"TypeLib\\{B84DDCCA-9567-4811-897F-7A567ECBCE96}\\1.0\\409\\win64", 0,
+                          KEY_READ, &library),
+            ERROR_SUCCESS);
+  RegCloseKey(library);
   EXPECT_EQ(loader.Unregister(), S_OK);
   EXPECT_EQ(loader.Unload(), S_OK);
 }

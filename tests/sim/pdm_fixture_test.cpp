@@ -1,12 +1,17 @@
 // The fixture format of the simulated Kestrana client: what each section
 // puts into the model, and the refusals that name the line.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sim/pdm/fixture.h"
+#include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/local_files.h"
 
 namespace sim::pdm {
 namespace {
@@ -84,16 +89,20 @@ TEST_P(PdmFixtureRefusalTest, NamesTheLine) {
   EXPECT_EQ(GetParam().error, error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, PdmFixtureRefusalTest,
-                         testing::Values(RefusalCase{L"LogLevel = 15", L"line 1: a value outside any section"},
-                                         RefusalCase{L"[document]\npath = x", L"line 1: unknown section [document]"},
-                                         RefusalCase{L"[texts\ncrvt1 = x", L"line 1: unknown section [texts"},
-                                         RefusalCase{L"[warehouse]", L"line 1: unknown section [warehouse]"},
-                                         RefusalCase{L"[texts]\n\ncrvt1", L"line 3: expected name = value"},
-                                         RefusalCase{L"[texts]\n= x", L"line 2: expected name = value"},
-                                         RefusalCase{L"[document 1]\nZELKEY = 2",
-                                                     L"line 2: the ZELKEY is the section's name"},
-                                         RefusalCase{L"[client]\nuser = x", L"line 2: the client knows no \"user\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, PdmFixtureRefusalTest,
+    testing::Values(RefusalCase{L"LogLevel = 15", L"line 1: a value outside any section"},
+                    RefusalCase{L"[document]\npath = x", L"line 1: unknown section [document]"},
+                    RefusalCase{L"[texts\ncrvt1 = x", L"line 1: unknown section [texts"},
+                    RefusalCase{L"[warehouse]", L"line 1: unknown section [warehouse]"},
+                    RefusalCase{L"[texts]\n\ncrvt1", L"line 3: expected name = value"},
+                    RefusalCase{L"[texts]\n= x", L"line 2: expected name = value"},
+                    RefusalCase{L"[document 1]\nZELKEY = 2", L"line 2: the ZELKEY is the section's name"},
+                    RefusalCase{L"[client]\nuser = x", L"line 2: the client knows no \"user\""},
+                    RefusalCase{L"[texts]\n| a line", L"line 2: a \"|\" line outside a [file ...] section"},
+                    RefusalCase{L"[folder C:\\Lib]\n| a line", L"line 2: a \"|\" line outside a [file ...] section"},
+                    RefusalCase{L"[file C:\\x.ini]\nencoding = latin",
+                                L"line 2: no encoding \"latin\" (ansi, utf-8, utf-8 with mark, utf-16)"}));
 
 TEST(PdmFixtureTest, ReadsAUtf8FileWithOrWithoutItsByteOrderMark) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "sim_pdm_fixture_test.pdm";
@@ -115,6 +124,39 @@ TEST(PdmFixtureTest, ReadsAUtf8FileWithOrWithoutItsByteOrderMark) {
   std::wstring error;
   EXPECT_EQ(E_FAIL, LoadFixtureFile(file, model, &error));
   EXPECT_NE(std::wstring::npos, error.find(L"cannot read"));
+}
+
+// The local files a PDM configuration names: lines kept as written after
+// the "|" and one blank, each ended with CR LF in the file's encoding.
+TEST(PdmFixtureTest, LocalFilesAndFoldersArePlacedWhenTheClientLoadsItsFixture) {
+  const std::wstring folder = L"sim_local_files_" + std::to_wstring(GetCurrentProcessId());
+  KestranaClient client;
+  ASSERT_EQ(S_OK, client.StartResult());
+  std::wstring error;
+  ASSERT_EQ(S_OK, client.LoadFixture(L"[file " + folder +
+                                         L"\\Config\\ansi.ini]\n"
+                                         L"| [Gr\u00FC\u00DFe]\n|\n|  k = \u20AC\n"
+                                         L"[file " +
+                                         folder +
+                                         L"\\wide.ini]\nencoding = utf-16\n| \u00E4\n"
+                                         L"[file " +
+                                         folder +
+                                         L"\\marked.ini]\nencoding = utf-8 with mark\n| \u00E4\n"
+                                         L"[folder " +
+                                         folder + L"\\Libraries\\Nuts]\n",
+                                     &error))
+      << error;
+  auto bytesOf = [&](const wchar_t* name) {
+    std::ifstream file(LocalPathOf(folder + name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytesOf(L"\\Config\\ansi.ini"),
+            "[Gr\xFC\xDF"
+            "e]\r\n\r\n k = \x80\r\n");
+  EXPECT_EQ(bytesOf(L"\\wide.ini"), std::string("\xFF\xFE\xE4\0\r\0\n\0", 8));
+  EXPECT_EQ(bytesOf(L"\\marked.ini"), "\xEF\xBB\xBF\xC3\xA4\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(LocalPathOf(folder + L"\\Libraries\\Nuts")));
+  std::filesystem::remove_all(LocalPathOf(folder));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/Settings.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/kernel/Settings.h"
 #include "pdm/KestranaApplication.h"
 #include "sim/host/dialog_script.h"
 #include "pdm_test_support.h"
@@ -61,6 +61,9 @@ class AddInDialogTest : public ::testing::Test {
     }
     return *control;
   }
+
+  // The requests that reached the PDM client so far.
+  const std::vector<std::wstring>& PdmRequests() const { return pdm_.requests; }
 
  private:
   pdmtest::FakeCallback pdm_;

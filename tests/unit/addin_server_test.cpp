@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "core/module/ZELDAddInServer.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"
-#include "ui/CmdBase.h"
+#include "ui/base/CmdBase.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(AddInServerTest, AboutRunsItsCommandObjectOrAnswersNotImplemented) {
   ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
   EXPECT_EQ(m_server->ExecuteCommand(1), E_NOTIMPL) << "an empty slot ran nothing";
   auto* about = new FakeCommand(1, S_FALSE, deleted);
-  m_server->CommandSlot(1) = about;
+  m_server->CommandSlot(1).reset(about);
   EXPECT_EQ(m_server->ExecuteCommand(1), S_FALSE);
   EXPECT_EQ(about->m_runs, 1);
   EXPECT_EQ(m_server->Deactivate(), S_OK);
@@ -88,7 +88,7 @@ TEST_F(AddInServerTest, DeactivateDeletesCommandsInDeclarationOrderAndTheCore) {
   std::vector<int> deleted;
   ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
   for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id) {
-    m_server->CommandSlot(id) = new FakeCommand(id, S_OK, deleted);
+    m_server->CommandSlot(id).reset(new FakeCommand(id, S_OK, deleted));
   }
   EXPECT_EQ(m_server->Deactivate(), S_OK);
   const std::vector<int> declarationOrder = {0,  1,  2,  3,  4,  5,  23, 6,  24, 7,  22, 21, 8, 9,
@@ -109,7 +109,6 @@ TEST_F(AddInServerTest, DeactivateUnadvisesEachConnectedSinkOnceAndLeavesTheOthe
 
   HostEventConnection& connection = m_server->EventConnection(0);
   connection.source = static_cast<IDispatch*>(static_cast<sim::host::DispatchObject*>(&events));
-  sink->AddRef();
   connection.sink = sink.get();
   connection.sinkCookie = &cookie;
   connection.eventInterface = sim::host::ids::kApplicationEventsInterface;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AttributeHelper.h"
-#include "core/HostDispatch.h"
+#include "core/base/AttributeHelper.h"
+#include "core/base/HostDispatch.h"
 #include "sim/host/attributes.h"
 #include "sim/host/document.h"
 #include "sim/host/host_ids.h"

@@ -6,26 +6,28 @@
 
 #include <atlbase.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/Settings.h"
-#include "core/SharedFlags.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/kernel/Settings.h"
+#include "core/base/SharedFlags.h"
+#include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
-#include "pdm/ZELDAutomation.h"
-#include "pdm/ZELDKestrana.h"
+#include "pdm/automation/ZELDAutomation.h"
+#include "pdm/automation/ZELDKestrana.h"
 #include "pdm_test_support.h"
 #include "sim/host/corvael.h"
+#include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
-#include "ui/CmdBase.h"
+#include "ui/base/CmdBase.h"
 
 namespace {
 
@@ -74,7 +76,8 @@ class AutomationTest : public ::testing::Test {
   // callback unless told otherwise.
   void Start(bool connected = true) {
     ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
-    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id) m_server->CommandSlot(id) = new AnsweringCommand(id);
+    for (int id = 0; id < CZELDAddInServer::kCommandCount; ++id)
+      m_server->CommandSlot(id).reset(new AnsweringCommand(id));
     if (connected) {
       ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
     }
@@ -349,6 +352,47 @@ TEST_F(InitializeTest, RunsTheStartUpOnceWithTheCallbackItIsGiven) {
   EXPECT_EQ(TextRequests(), 10);
   for (const std::wstring& request : second.requests) EXPECT_FALSE(request.starts_with(L"Utex ")) << request;
   EXPECT_EQ(AddInLines().size(), 2u);
+}
+
+// The client's second Initialize arrives while the first one's start-up
+// waits for the PDM's answer to the log caption: it hands over its callback
+// and starts nothing of its own.
+TEST_F(InitializeTest, ASecondInitializeWhileTheFirstWaitsForThePDMStartsNothing) {
+  const LONG locks = _Module.GetLockCount();
+  CMsgHandler::DeleteInstanceForTesting();  // the start-up opens the log
+  Start(false);
+  pdmtest::FakeCallback second;
+  second.answers = m_pdm.answers;
+  HRESULT reentered = E_UNEXPECTED;
+  m_pdm.during = [&] {
+    if (m_pdm.requests.back() != L"Utex CRVT108" || second.References() != 0 || reentered != E_UNEXPECTED) return;
+    reentered = Automation()->Initialize(static_cast<IQRTCallback*>(&second));
+  };
+  ASSERT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
+  m_pdm.during = nullptr;
+  EXPECT_EQ(reentered, S_OK);
+  EXPECT_EQ(CAddInCore::GetInstance()->IsInitialized(), 1);
+
+  // The second callback was offered as a hand-over is: asked for its entity
+  // type, then it replaced the first. Every start-up request went once.
+  EXPECT_EQ(second.requests.front(), L"Prep #(ENTITY_TYPE)");
+  std::vector<std::wstring> startUp = m_pdm.requests;
+  startUp.insert(startUp.end(), second.requests.begin() + 1, second.requests.end());
+  EXPECT_EQ(std::count(startUp.begin(), startUp.end(), L"Utex CRVT108"), 1);
+  int texts = 0;
+  for (const std::wstring& request : startUp) texts += request.starts_with(L"Utex crvt") ? 1 : 0;
+  EXPECT_EQ(texts, 10);
+  using sim::host::HostEvents;
+  for (HostEvents events :
+       {HostEvents::kApplication, HostEvents::kFileAccess, HostEvents::kFileUI, HostEvents::kUserInput,
+        HostEvents::kRepresentation, HostEvents::kUserInterface, HostEvents::kAssembly}) {
+    EXPECT_EQ(m_host.App().Events(events).Point(sim::host::EventInterfaceOf(events))->SinkCountForTesting(), 1u)
+        << "one set of sinks";
+  }
+
+  Stop();
+  EXPECT_EQ(_Module.GetLockCount(), locks) << "a sink or command is still alive";
+  CMsgHandler::DeleteInstanceForTesting();
 }
 
 TEST_F(InitializeTest, AnObjectWithoutCallbackLeavesTheAddInUninitialised) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/AddInCore.h"
-#include "core/ProductTexts.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/ProductTexts.h"
 
 namespace {
 

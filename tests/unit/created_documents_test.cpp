@@ -5,7 +5,7 @@
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "lifecycle/ZELDApplicationEvents.h"
-#include "core/AttributeHelper.h"
+#include "core/base/AttributeHelper.h"
 #include "registration_support.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
@@ -85,17 +85,14 @@ FILE_EXT = qpt
 FILE_LINKNAME = C:\OLD\GEAR.QPT
 )";
 
-// The requests of the path forms for a name the PDM does not know.
+// The requests of the path forms for a name the PDM does not know and that
+// lies below none of the folders: each folder form equals the plain name, so
+// the name is asked once.
 Lines PathFormsOf(const std::wstring& path, const std::wstring& upper) {
   const std::wstring byLinkName = L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(N'" +
                                   upper + L"')\" #ZELKEY)\" -> \"\"";
-  return {L"Prep \"@(ZELKEYfromPath \"" + path + L"\")\" -> \"0\"",
-          byLinkName,
-          byLinkName,
-          L"Prep \"#(INI:VARIGROUP:PATH0)\" -> \"\"",
-          byLinkName,
-          L"Prep \"#(INI:VARIPIECE:PATH0)\" -> \"C:\\Families\\Pieces\"",
-          byLinkName};
+  return {L"Prep \"@(ZELKEYfromPath \"" + path + L"\")\" -> \"0\"", byLinkName,
+          L"Prep \"#(INI:VARIGROUP:PATH0)\" -> \"\"", L"Prep \"#(INI:VARIPIECE:PATH0)\" -> \"C:\\Families\\Pieces\""};
 }
 
 class DocumentKeysTest : public ::testing::Test {
@@ -184,9 +181,8 @@ TEST_F(DocumentKeysTest, ResolvesInTheFixedOrderAndSendsExactlyTheRequestsItNeed
        L"C:\\Families\\Pieces\\M8\\Bolt_M8.qpt",
        nullptr,
        L"1004",
-       {L"Prep \"@(ZELKEYfromPath \"C:\\Families\\Pieces\\M8\\Bolt_M8.qpt\")\" -> \"0\"", plainBolt, plainBolt,
-        L"Prep \"#(INI:VARIGROUP:PATH0)\" -> \"\"", plainBolt,
-        L"Prep \"#(INI:VARIPIECE:PATH0)\" -> \"C:\\Families\\Pieces\"",
+       {L"Prep \"@(ZELKEYfromPath \"C:\\Families\\Pieces\\M8\\Bolt_M8.qpt\")\" -> \"0\"", plainBolt,
+        L"Prep \"#(INI:VARIGROUP:PATH0)\" -> \"\"", L"Prep \"#(INI:VARIPIECE:PATH0)\" -> \"C:\\Families\\Pieces\"",
         L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
         L"UPPER(N'##(INI:VARIPIECE:PATH0)\\M8\\BOLT_M8.QPT')\" #ZELKEY)\" -> \"1004\""}},
       {"unknown to the PDM", L"C:\\Work\\Unknown.qpt", nullptr, L"", unknown},

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/module/ZELDAddInServer.h"
 #include "sim/host/corvael.h"
 
 namespace {

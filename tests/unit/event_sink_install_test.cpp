@@ -8,9 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "core/AddInCore.h"
-#include "core/ZELDAddInServer.h"
-#include "lifecycle/HostEventIds.h"
+#include "core/kernel/AddInCore.h"
+#include "core/module/ZELDAddInServer.h"
+#include "lifecycle/base/HostEventIds.h"
+#include "pdm_test_support.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_events.h"
@@ -72,6 +73,7 @@ class EventSinkInstallTest : public ::testing::Test {
   CComPtr<CComObject<CZELDAddInServer>> server_;
   std::array<ULONG, kConnections> sourceReferences_{};
   LONG locks_ = 0;
+  pdmtest::LogLines log_;
 };
 
 TEST_F(EventSinkInstallTest, AdvisesEachSinkOnItsSourceAndDeactivationUnadvisesThemAll) {
@@ -118,6 +120,7 @@ TEST_F(EventSinkInstallTest, AFailureKeepsWhatWasMadeBeforeItAndDeactivationUndo
     HRESULT expected;
     int advised;      // connections advised before the failure
     bool sourceRead;  // whether the failing connection got its source
+    std::wstring logged;
   };
   const Case cases[] = {
       {"the user-input source refuses the advise",
@@ -127,15 +130,15 @@ TEST_F(EventSinkInstallTest, AFailureKeepsWhatWasMadeBeforeItAndDeactivationUndo
              .Point(DIID_UserInputEventsSink)
              ->FailNextAdvise(CONNECT_E_ADVISELIMIT);
        },
-       CONNECT_E_ADVISELIMIT, 3, true},
+       CONNECT_E_ADVISELIMIT, 3, true, L"ERROR: Event sink CZELDUserInputEvents not installed (hr = 80040201)"},
       {"the command manager cannot be read",
        [](sim::host::Corvael& host) { host.App().FailNextCalls(sim::host::ids::kCommandManager, 1, E_ACCESSDENIED); },
-       E_ACCESSDENIED, 3, false},
+       E_ACCESSDENIED, 3, false, L"ERROR: Event sink CZELDUserInputEvents not installed (hr = 80070005)"},
       {"the file-access events are no object",
        [](sim::host::Corvael& host) {
          host.App().SetProperty(sim::host::ids::kFileAccessEvents, Variant::Object(nullptr));
        },
-       E_INVALIDARG, 1, false},
+       E_INVALIDARG, 1, false, L"ERROR: Event sink CZELDFileAccessEvents not installed (hr = 80070057)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +154,12 @@ TEST_F(EventSinkInstallTest, AFailureKeepsWhatWasMadeBeforeItAndDeactivationUndo
     }
     ASSERT_EQ(server_->Activate(host.Site(), VARIANT_TRUE), S_OK);
 
+    const std::size_t logged = log_.Read().size();
     EXPECT_EQ(server_->InstallEventSinks(), c.expected);
+    const std::vector<std::wstring> lines = log_.Read();
+    EXPECT_EQ(std::vector<std::wstring>(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end()),
+              std::vector<std::wstring>{c.logged})
+        << "the failing sink is named once, and the later ones are not tried";
     for (int i = 0; i < kConnections; ++i) {
       SCOPED_TRACE(testing::Message() << "connection " << i);
       sim::host::ConnectionPoint& point = *host.App().Events(kOrder[i]).Point(sim::host::EventInterfaceOf(kOrder[i]));

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDAssemblyEvents.h"
 #include "lifecycle/ZELDFileAccessEvents.h"
 #include "lifecycle/ZELDFileUIEvents.h"
-#include "lifecycle/ZELDInteractionEvents.h"
+#include "lifecycle/base/ZELDInteractionEvents.h"
 #include "lifecycle/ZELDRepresentationEvents.h"
-#include "lifecycle/ZELDSelectEvents.h"
+#include "lifecycle/base/ZELDSelectEvents.h"
 #include "lifecycle/ZELDUserInputEvents.h"
 #include "lifecycle/ZELDUserInterfaceEvents.h"
 #include "sim/host/addin_boundary.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/HostAppHelper.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "core/module/ZELDAddInServer.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"

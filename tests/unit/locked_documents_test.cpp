@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"

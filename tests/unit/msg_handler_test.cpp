@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/Settings.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/kernel/Settings.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
 #include "sim/host/dialog_hookup.h"

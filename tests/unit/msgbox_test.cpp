@@ -7,7 +7,7 @@
 
 #include "addin_dialog_support.h"
 #include "resource.h"
-#include "ui/MsgBox.h"
+#include "ui/base/MsgBox.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 // show-again choice and cancelling leave in the settings.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "addin_dialog_support.h"
 #include "resource.h"
-#include "ui/MsgDlg.h"
+#include "ui/base/MsgDlg.h"
 
 namespace {
 
@@ -204,6 +205,62 @@ TEST_F(MsgDlgTest, AnswersAndShowAgainChoicesGoIntoTheSettings) {
     EXPECT_EQ(reservation ? settings_->m_bRespondPromptPropUpdate : settings_->m_bRespondMsgForReservation,
               untouchedAnswer);
     EXPECT_EQ(reservation ? settings_->m_bPropUpdatePromptArmed : settings_->m_bReservationPromptArmed, untouchedArmed);
+  }
+}
+
+// The PDM configuration holds the prompt's choices across sessions: each
+// mode is written at its click (also when the dialog is then cancelled),
+// a radio clicked again unchanged writes nothing, and every click of "never
+// again" writes it once more.
+TEST_F(MsgDlgTest, ShowAgainChoicesAreWrittenToThePDMAtTheirClick) {
+  struct Case {
+    const char* name;
+    UINT kind;
+    std::vector<DialogAction> user;
+    std::vector<std::wstring> writes;
+  };
+  const DialogAction expand = DialogAction::Click(IDC_MSGDLG_EXPAND);
+  const auto mode = [](int id) { return DialogAction::Click(id); };
+  const auto write = [](const wchar_t* argument) {
+    return std::wstring(L"Call ___WriteConfiguration|CRV_COMMON ") + argument + L"|";
+  };
+  const Case cases[] = {
+      {"a choice, then yes",
+       CMsgDlg::kReservationPrompt,
+       {expand, mode(IDC_MSGDLG_NOT_THIS_SESSION), DialogAction::Click(IDC_MSGDLG_YES)},
+       {write(L"MsgForReservation 2"), write(L"RespondMsgForReservation 1")}},
+      {"the stored mode clicked again",
+       CMsgDlg::kReservationPrompt,
+       {expand, mode(IDC_MSGDLG_ALWAYS), mode(IDC_MSGDLG_ALWAYS), DialogAction::Click(IDC_MSGDLG_NO)},
+       {write(L"RespondMsgForReservation 0")}},
+      {"another choice clicked twice",
+       CMsgDlg::kReservationPrompt,
+       {expand, mode(IDC_MSGDLG_NOT_THIS_SESSION), mode(IDC_MSGDLG_NOT_THIS_SESSION),
+        DialogAction::Click(IDC_MSGDLG_YES)},
+       {write(L"MsgForReservation 2"), write(L"RespondMsgForReservation 1")}},
+      {"never again clicked twice",
+       CMsgDlg::kReservationPrompt,
+       {expand, mode(IDC_MSGDLG_NEVER), mode(IDC_MSGDLG_NEVER), DialogAction::Click(IDC_MSGDLG_YES)},
+       {write(L"MsgForReservation 0"), write(L"MsgForReservation 0"), write(L"RespondMsgForReservation 1")}},
+      {"a choice, then Esc",
+       CMsgDlg::kPropertyUpdatePrompt,
+       {expand, mode(IDC_MSGDLG_NOT_THIS_SESSION), DialogAction::Escape()},
+       {write(L"PromptPropUpdateMode 2")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_->m_nMsgForReservation = 1;
+    settings_->m_nPromptPropUpdateMode = 1;
+    const std::size_t before = PdmRequests().size();
+    sim::host::DialogScript user;
+    user.QueueAnswer(c.user);
+    Show(c.kind);
+    Seen(user);
+    std::vector<std::wstring> writes;
+    for (std::size_t i = before; i < PdmRequests().size(); ++i) {
+      if (PdmRequests()[i].starts_with(L"Call ___WriteConfiguration")) writes.push_back(PdmRequests()[i]);
+    }
+    EXPECT_EQ(writes, c.writes);
   }
 }
 

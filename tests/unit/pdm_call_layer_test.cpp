@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/QRTCallbackHandler.h"
 #include "pdm_test_support.h"
 
@@ -155,6 +155,28 @@ TEST_F(CallLayerTest, EachRequestKindIsLoggedWithItsAnswerOrItsFailure) {
     logged.insert(logged.end(), c.logged.begin(), c.logged.end());
   }
   EXPECT_EQ(log_.Read(), logged);
+}
+
+TEST_F(CallLayerTest, LineBreaksInARequestOrAnswerAreShownSoThatEachStaysOneLogLine) {
+  client_.answers[L"Prep #(DESCRIPTION)\r\n"].text = L"first\r\nsecond\n";
+  client_.answers[L"Utex crvt7"].text = L"a\rb";
+  Connect();
+  CString result;
+  handler_.Prep(result, L"#(DESCRIPTION)\r\n");
+  EXPECT_STREQ(result, L"first\r\nsecond\n") << "the answer is not changed";
+  EXPECT_EQ(handler_.Call(L"SetProperty", L"1001 NOTE \"x\ny\"", L""), 0);
+  CComBSTR answer;
+  EXPECT_EQ(handler_.PrepCOM(CComBSTR(L"#(DESCRIPTION)\r\n"), &answer), S_OK);
+  CString text;
+  handler_.Utex(text, L"crvt7");
+  EXPECT_EQ(client_.requests, (Lines{L"Prep #(DESCRIPTION)\r\n", L"Call SetProperty|1001 NOTE \"x\ny\"|",
+                                     L"Prep #(DESCRIPTION)\r\n", L"Utex crvt7"}))
+      << "the requests go unchanged";
+  EXPECT_EQ(log_.Read(),
+            (Lines{L"CB: Prep: #(DESCRIPTION)\\r\\n", L"CB: Prep result: first\\r\\nsecond\\n",
+                   L"CB: Call: Cmd:SetProperty Arg1:1001 NOTE \"x\\ny\" Arg2:)", L"CB: Call return value: 0",
+                   L"CB: Prep COM: #(DESCRIPTION)\\r\\n", L"CB: Prep COM result: first\\r\\nsecond\\n",
+                   L"CB: Utex: crvt7", L"CB: Utex result: a\\rb"}));
 }
 
 TEST_F(CallLayerTest, WithoutCallbackEveryRequestAnswersAtOnceAndLogsNothing) {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"

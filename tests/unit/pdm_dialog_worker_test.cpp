@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/ModalPrepWorker.h"
 #include "pdm/QRTCallbackHandler.h"
 #include "pdm_test_support.h"
@@ -86,6 +86,27 @@ class TestWindow {
 HANDLE WINAPI RefuseThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return nullptr;
+}
+
+// A worker thread that is already in the multi-threaded apartment, so that
+// its own single-threaded apartment cannot start.
+struct WorkerStart {
+  LPTHREAD_START_ROUTINE routine;
+  LPVOID parameter;
+};
+WorkerStart g_workerStart{};
+
+DWORD WINAPI RunInMultiThreadedApartment(LPVOID) {
+  const HRESULT entered = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  const DWORD exitCode = g_workerStart.routine(g_workerStart.parameter);
+  if (SUCCEEDED(entered)) CoUninitialize();
+  return exitCode;
+}
+
+HANDLE WINAPI ThreadWithoutItsApartment(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE routine,
+                                        LPVOID parameter, DWORD flags, LPDWORD id) {
+  g_workerStart = {routine, parameter};
+  return CreateThread(security, stack, &RunInMultiThreadedApartment, nullptr, flags, id);
 }
 
 class DialogWorkerTest : public ::testing::Test {
@@ -226,6 +247,32 @@ TEST_F(DialogWorkerTest, WorkerThatCannotBeCreatedIsLoggedAndAnswersNothing) {
                                 L"(hr = 80070008)"}));
   // The reference marshalled for the worker is given back.
   EXPECT_EQ(client_.CallbackReferencesForTesting().current, connectedReferences_);
+}
+
+TEST_F(DialogWorkerTest, WorkerWhoseApartmentCannotStartGivesTheMarshalledCallbackBack) {
+  ModalPrepWorker::SetThreadCreatorForTesting(&ThreadWithoutItsApartment);
+  EXPECT_EQ(RunDialog(kOuterDialog), L"");
+  EXPECT_TRUE(TranscriptVerifier(Entries()).LinesAre({L"Prep \"#ZELKEY\" -> \"1001\""}));
+  EXPECT_EQ(log_.Read(),
+            (Lines{L"CB: PrepWithModalDialog: #(call OpenMissingItemDialog)", L"CB: PrepWithModalDialog failed"}));
+  EXPECT_EQ(client_.CallbackReferencesForTesting().current, connectedReferences_);
+}
+
+TEST_F(DialogWorkerTest, AQuitRequestTakenWhileTheDialogWaitsIsPostedAgainAfterIt) {
+  client_.Core().HoldRequestsMatching(RequestMatcher::Exactly(RequestKind::kPrep, kOuterDialog));
+  window_.OnMessage([&] {
+    PostQuitMessage(7);
+    PostMessageW(window_.Handle(), WM_APP, 0, 0);
+  });
+  // Handled after the wait took the quit request: the dialog is still open.
+  window_.OnMessage([&] { client_.Core().ReleaseHeldRequest(Reply::Text(L"4711")); });
+  PostWhenTheDialogOpens();
+
+  EXPECT_EQ(RunDialog(kOuterDialog), L"4711");
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 7u);
 }
 
 }  // namespace

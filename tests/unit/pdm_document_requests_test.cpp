@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
@@ -415,7 +415,7 @@ TEST_F(DocumentRequestsTest, RightsAndStatusAreAskedForTheDocumentAndGrantOnlyOn
        [](CKestranaApplication& app) { return app.IsMarkupGroupMember(L"1001"); },
        TRUE,
        {where1001 + L"#(=isMemberOfGroup(\"#(CFGAttribute MarkupGroups)\")))\" -> \"TRUE\""}},
-      {"markup group of no key", [](CKestranaApplication& app) { return app.IsMarkupGroupMember(L""); }, FALSE, {}},
+      {"markup group of no key", [](CKestranaApplication& app) { return app.IsMarkupGroupMember(L""); }, TRUE, {}},
       {"status for a new version",
        [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L"1001"); },
        TRUE,
@@ -431,7 +431,7 @@ TEST_F(DocumentRequestsTest, RightsAndStatusAreAskedForTheDocumentAndGrantOnlyOn
        FALSE,
        {where1003 + L".#(status:id).)\" -> \"..\"",
         where1003 + L"#(CFGAttribute StatusForNewVersion))\" -> \".10.20.\""}},
-      {"status of no key", [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L""); }, FALSE, {}},
+      {"status of no key", [](CKestranaApplication& app) { return app.IsStatusForNewVersion(L""); }, TRUE, {}},
   };
   for (const RightCase& c : cases) {
     client_.Core().ClearTranscript();
@@ -440,26 +440,37 @@ TEST_F(DocumentRequestsTest, RightsAndStatusAreAskedForTheDocumentAndGrantOnlyOn
   }
 }
 
-TEST_F(DocumentRequestsTest, RightsAndStatusWithoutAnAnswerGrantNothing) {
+// The write rights grant only on a yes; the markup and new-version checks,
+// which the PDM makes again when it makes the document, refuse only on what
+// they read as a no.
+TEST_F(DocumentRequestsTest, WithoutAnAnswerRightsGrantNothingAndTheChecksTheyRepeatAllow) {
   client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"isMemberOfGroup"), E_FAIL);
-  EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
-  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"StatusForNewVersion"), E_FAIL);
-  EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
+  EXPECT_TRUE(app_.IsMarkupGroupMember(L"1001"));
   client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"isMemberOfGroup"),
                              sim::pdm::Reply::Text(L""));
-  EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
+  EXPECT_TRUE(app_.IsMarkupGroupMember(L"1001"));
+  // No status read: the empty text occurs in any list.
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"status:id"), E_FAIL);
+  EXPECT_TRUE(app_.IsStatusForNewVersion(L"1002"));
+  // A real status and no list: the list holds no status.
   client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"StatusForNewVersion"),
                              sim::pdm::Reply::Text(L""));
   EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"crdynamic"), E_FAIL);
+  EXPECT_FALSE(app_.HasWriteRight(L"1001"));
   client_.Core().ClearScripts();
-  EXPECT_TRUE(app_.IsMarkupGroupMember(L"1001"));  // the same request answered from the model grants
+  EXPECT_TRUE(app_.IsStatusForNewVersion(L"1001"));  // the same request answered from the model allows
+  client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"isMemberOfGroup"),
+                             sim::pdm::Reply::Text(L"FALSE"));
+  EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
+  client_.Core().ClearScripts();
 
   app_.ReleaseCallback();
   EXPECT_EQ(Sent([&] {
               EXPECT_FALSE(app_.HasWriteRight(L"1001"));
               EXPECT_FALSE(app_.HasStaticRight(L"1001", L"Release"));
-              EXPECT_FALSE(app_.IsMarkupGroupMember(L"1001"));
-              EXPECT_FALSE(app_.IsStatusForNewVersion(L"1001"));
+              EXPECT_TRUE(app_.IsMarkupGroupMember(L"1001"));
+              EXPECT_TRUE(app_.IsStatusForNewVersion(L"1001"));
             }),
             Lines{});
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
@@ -345,9 +345,10 @@ TEST_F(GatewayTest, LinkNameLookupAsksTheColumnTypeOnceAndMatchesTheMacroFormLit
       L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
       L"UPPER(N'$$(DATPATH)\\PARTS\\BRACKET.CRVPRT')\" "
       L"#ZELKEY)\" -> \"1001\"",
-      // The macro's and the path's "_" and the apostrophes match only themselves: 0043 does not match.
+      // The pattern as the name holds it, apostrophes doubled: a doubled
+      // apostrophe matches only itself, so 0043 does not match.
       L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
-      L"UPPER(N'##(INI:Corvael:StdPartPath[_]1)%DIN[_]933\\O''BRIEN''S M8.CRVPRT')\" #ZELKEY)\" -> \"0042\"",
+      L"UPPER(N'##(INI:Corvael:StdPartPath_1)%DIN_933\\O''BRIEN''S M8.CRVPRT')\" #ZELKEY)\" -> \"0042\"",
       L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(N'C:\\NOWHERE.CRVPRT')\" #ZELKEY)\" "
       L"-> "
       L"\"\""};
@@ -369,6 +370,22 @@ TEST_F(GatewayTest, LinkNamePrefixIsFixedOnlyByAConnectedClientAndSurvivesANewCa
   const Lines transcript = {
       L"Prep \"#(where db=Folder_All_Document \"ZELKEY=#ZELKEY\" #(=fieldtype(\"FILE_LINKNAME\")))\" -> \"W\"", byName,
       byName};
+  EXPECT_TRUE(sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(transcript));
+}
+
+TEST_F(GatewayTest, AConnectedClientsEmptyColumnTypeIsKeptAsNarrow) {
+  Connect();
+  client_.Core().ScriptReply(RequestMatcher::Containing(RequestKind::kPrep, L"fieldtype"), Reply::Text(L""));
+  for (int lookup = 0; lookup < 3; ++lookup) {
+    EXPECT_STREQ(app_.FindKeyByLinkName(L"$$(DATPATH)\\PARTS\\BRACKET.CRVPRT"), L"1001");
+  }
+  const std::wstring byName =
+      L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
+      L"UPPER( '$$(DATPATH)\\PARTS\\BRACKET.CRVPRT')\" "
+      L"#ZELKEY)\" -> \"1001\"";
+  const Lines transcript = {
+      L"Prep \"#(where db=Folder_All_Document \"ZELKEY=#ZELKEY\" #(=fieldtype(\"FILE_LINKNAME\")))\" -> \"\"", byName,
+      byName, byName};
   EXPECT_TRUE(sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(transcript));
 }
 

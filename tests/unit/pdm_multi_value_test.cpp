@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
+#include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
@@ -62,11 +62,15 @@ TEST_F(MultiValueTest, OneDocumentsValuesAreReadGroupByGroup) {
     std::wstring reply;
     std::vector<std::wstring> values;  // appended after the one already there
     std::wstring key;                  // afterwards
-    bool logged;
+    int logged;                        // groups dropped with a log line
   };
   const Case cases[] = {
-      {"one value", {L"#(A)"}, L" <1001|A>", {L"A"}, L"1001", false},
-      {"the PDM's key replaces the caller's", {L"#(A)"}, L" <01001|A>", {L"A"}, L"01001", false},
+      {"one value", {L"#(A)"}, L" <1001|A>", {L"A"}, L"1001", 0},
+      {"another spelling of the key is not the asked key", {L"#(A)"}, L" <01001|A>", {}, L"1001", 1},
+      {"a value holding '> <' plants nothing under another key", {L"#(A)"}, L" <1001|A> <9999|x>", {L"A"}, L"1001", 1},
+      {"nor where it breaks its own group", {L"#(A)", L"#(B)"}, L" <1001|A> <9999|x|B>", {}, L"1001", 2},
+      {"two records of the key append one after the other", {L"#(A)"}, L" <1001|A> <1001|B>", {L"A", L"B"}, L"1001", 0},
+      {"line ends after the last group are no part of it", {L"#(A)"}, L" <1001|A>\r\n", {L"A"}, L"1001", 0},
       {"two adjacent bars: an empty value between",
        {L"#(A)", L"#(B)", L"#(C)"},
        L" <1001|A||C>",
@@ -100,7 +104,7 @@ TEST_F(MultiValueTest, OneDocumentsValuesAreReadGroupByGroup) {
     EXPECT_EQ(count, static_cast<int>(expected.size()));
     EXPECT_EQ(std::wstring(key), c.key);
     const std::size_t dropped = LinesHolding(log_.Read(), L"PDM value group dropped");
-    EXPECT_EQ(dropped, droppedBefore + (c.logged ? 1 : 0));
+    EXPECT_EQ(dropped, droppedBefore + static_cast<std::size_t>(c.logged));
     droppedBefore = dropped;
     ASSERT_EQ(pdm_.requests.size(), 3u);
     EXPECT_EQ(pdm_.requests[0], kClear);
@@ -164,16 +168,57 @@ TEST_F(MultiValueTest, ManyDocumentsAreNamedInOneInListWithTheColumnsPrefix) {
 TEST_F(MultiValueTest, ManyDocumentsRepliesGoToTheirKeys) {
   Reply(L" <Bracket|1001|qpt> <BRACKET|1005|qam> <Bracket|1007|qdw> <Gear|3|x>y|z> <Shaft|1003|> <Cover|1|2|3>");
   CKestranaApplication::ValuesByKey values = {{L"Bracket", {}}, {L"Shaft", {}}, {L"Gear", {}}, {L"Cover", {}}};
-  // A key that differs in letter case is another key: it gets its own entry.
-  EXPECT_EQ(app_.GetValuesForDocuments(values, L"FILE_NAME", {L"#(ZELKEY)", L"#(FILE_EXT)"}), 5);
+  // A key that differs in letter case is another key, and it was not asked.
+  EXPECT_EQ(app_.GetValuesForDocuments(values, L"FILE_NAME", {L"#(ZELKEY)", L"#(FILE_EXT)"}), 4);
   EXPECT_EQ(Texts(values[L"Bracket"]), (std::vector<std::wstring>{L"1001", L"qpt", L"1007", L"qdw"}));
-  EXPECT_EQ(Texts(values[L"BRACKET"]), (std::vector<std::wstring>{L"1005", L"qam"}));
+  EXPECT_EQ(values.count(L"BRACKET"), 0u);
   EXPECT_EQ(Texts(values[L"Shaft"]), (std::vector<std::wstring>{L"1003", L""}));
   EXPECT_TRUE(values[L"Gear"].empty());
   EXPECT_TRUE(values[L"Cover"].empty());
   const auto lines = log_.Read();
   EXPECT_TRUE(LogHolds(lines, L"PDM value group dropped, a value holds '>': <Gear|3|x>"));
   EXPECT_TRUE(LogHolds(lines, L"PDM value group dropped, 3 values for 2 expressions: <Cover|1|2|3>"));
+  EXPECT_TRUE(LogHolds(lines, L"PDM value group dropped, its key was not asked: BRACKET"));
+}
+
+// Replies as a field value holding "> <" and a key would forge them: nothing
+// lands under a key that was not asked, and the asked keys keep the
+// appending of several records.
+TEST_F(MultiValueTest, ForgedRepliesPlantNothingAndAskedKeysStillAppend) {
+  struct Case {
+    const char* name;
+    std::wstring reply;
+    std::vector<std::wstring> bracket;
+    std::vector<std::wstring> shaft;
+    int dropped;
+  };
+  const Case cases[] = {
+      {"a value holding '> <' and a key not asked", L" <Bracket|1001|qpt> <Evil|9999|qpt>", {L"1001", L"qpt"}, {}, 1},
+      {"and another spelling of an asked key", L" <Bracket|1001|qpt> <SHAFT|9999|qpt>", {L"1001", L"qpt"}, {}, 1},
+      {"two records with one key",
+       L" <Bracket|1001|qpt> <Bracket|1007|qdw>",
+       {L"1001", L"qpt", L"1007", L"qdw"},
+       {},
+       0},
+      {"line ends after the last group",
+       L" <Bracket|1001|qpt> <Shaft|1003|qpt>\r\n",
+       {L"1001", L"qpt"},
+       {L"1003", L"qpt"},
+       0},
+  };
+  std::size_t droppedBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply(c.reply);
+    CKestranaApplication::ValuesByKey values = {{L"Bracket", {}}, {L"Shaft", {}}};
+    EXPECT_EQ(app_.GetValuesForDocuments(values, L"FILE_NAME", {L"#(ZELKEY)", L"#(FILE_EXT)"}), 2);
+    ASSERT_EQ(values.size(), 2u) << "a key was planted";
+    EXPECT_EQ(Texts(values[L"Bracket"]), c.bracket);
+    EXPECT_EQ(Texts(values[L"Shaft"]), c.shaft);
+    const std::size_t dropped = LinesHolding(log_.Read(), L"its key was not asked");
+    EXPECT_EQ(dropped, droppedBefore + static_cast<std::size_t>(c.dropped));
+    droppedBefore = dropped;
+  }
 }
 
 TEST_F(MultiValueTest, RelatedDrawingKeysComeInReplyOrder) {
@@ -184,6 +229,9 @@ TEST_F(MultiValueTest, RelatedDrawingKeysComeInReplyOrder) {
   EXPECT_EQ(Texts(app_.GetRelatedDrawingKeys(L"1001")), (std::vector<std::wstring>{L"3001", L"3003", L"3002"}));
   EXPECT_EQ(pdm_.requests,
             (Lines{L"Call ___Environment|RelatedDrawingZELKeys=|", procedure, L"Prep $RelatedDrawingZELKeys"}));
+  pdm_.answers[L"Prep $RelatedDrawingZELKeys"].text = L" <3001> <3002>\r\n";
+  EXPECT_EQ(Texts(app_.GetRelatedDrawingKeys(L"1001")), (std::vector<std::wstring>{L"3001", L"3002"}))
+      << "the line end after the last group is no part of it";
   pdm_.answers[L"Prep $RelatedDrawingZELKeys"].text = L"";
   EXPECT_TRUE(app_.GetRelatedDrawingKeys(L"1001").empty());
 }

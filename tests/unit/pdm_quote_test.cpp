@@ -97,17 +97,18 @@ TEST_F(PdmQuoteTest, HostileTextsLandInsideTheirPlaceOrAreRefused) {
        {pdmquote::Char(L' '), pdmquote::Path(L"C:\\A_B%.IPT")},
        L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER( 'C:\\A_B%.IPT')\" #ZELKEY)",
        L""},
-      // LIKE patterns: only the pattern's own "%" stays a wildcard.
+      // LIKE patterns: the texts go as they stand, apostrophes doubled and
+      // nothing escaped (a bracket class is one database's dialect).
       {"LIKE pattern",
        kLikeLinkName,
-       {pdmquote::Char(L'N'), pdmquote::LikePath(L"##(INI:Corvael:StdPartPath_1)"),
-        pdmquote::LikePath(L"DIN_933\\M8 [50%]'S.IPT")},
+       {pdmquote::Char(L'N'), pdmquote::Path(L"##(INI:Corvael:StdPartPath_1)"),
+        pdmquote::Path(L"DIN_933\\M8 [50%]'S.IPT")},
        L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE "
-       L"UPPER(N'##(INI:Corvael:StdPartPath[_]1)%DIN[_]933\\M8 [[]50[%]]''S.IPT')\" #ZELKEY)",
+       L"UPPER(N'##(INI:Corvael:StdPartPath_1)%DIN_933\\M8 [50%]''S.IPT')\" #ZELKEY)",
        L""},
       {"LIKE pattern with an inch mark",
        kLikeLinkName,
-       {pdmquote::Char(L'N'), pdmquote::LikePath(L"##(INI:Corvael:StdPartPath_1)"), pdmquote::LikePath(L"1/2\".IPT")},
+       {pdmquote::Char(L'N'), pdmquote::Path(L"##(INI:Corvael:StdPartPath_1)"), pdmquote::Path(L"1/2\".IPT")},
        nullptr,
        std::wstring(kPathRefused) + L"1/2\".IPT"},
       // Other texts: doubled inside apostrophes, refused inside double quotes, bare unchanged.

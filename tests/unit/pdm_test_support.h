@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MsgHandler.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
 

@@ -16,9 +16,9 @@
 
 #include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/ZELDAddInServer.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/module/ZELDAddInServer.h"
 #include "lifecycle/IComponentManager.h"
 #include "pdm/KestranaApplication.h"
 #include "simulated_pdm.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/ZELDInteractionEvents.h"
-#include "lifecycle/ZELDSelectEvents.h"
+#include "lifecycle/base/ZELDInteractionEvents.h"
+#include "lifecycle/base/ZELDSelectEvents.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
-#include "ui/CmdBase.h"
+#include "ui/base/CmdBase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Settings.h"
+#include "core/kernel/Settings.h"
 #include "pdm/KestranaApplication.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/transcript_verifier.h"

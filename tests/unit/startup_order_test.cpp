@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/AddInCore.h"
-#include "core/MsgHandler.h"
-#include "core/ProductInfo.h"
-#include "core/ProductTexts.h"
-#include "core/Settings.h"
-#include "core/StartupOrder.h"
+#include "core/kernel/AddInCore.h"
+#include "core/base/MsgHandler.h"
+#include "core/base/ProductInfo.h"
+#include "core/base/ProductTexts.h"
+#include "core/kernel/Settings.h"
+#include "core/base/StartupOrder.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include <io.h>
+#include <shlwapi.h>
 
+#include "guard.h"
 #include "paths.h"
 #include "text.h"
 #include "zelwin/files.h"
@@ -191,4 +193,13 @@ extern "C" FILE* _wfopen(const wchar_t* filename, const wchar_t* mode) {
     errno = ENOMEM;
     return nullptr;
   }
+}
+
+extern "C" BOOL WINAPI PathIsDirectoryW(LPCWSTR pszPath) {
+  return zelwin::detail::NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    if (pszPath == nullptr) return FALSE;
+    const std::filesystem::path mapped = zelwin::MapPath(pszPath);
+    std::error_code ignored;
+    return !mapped.empty() && std::filesystem::is_directory(mapped, ignored) ? FILE_ATTRIBUTE_DIRECTORY : FALSE;
+  });
 }

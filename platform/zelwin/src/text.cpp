@@ -82,21 +82,6 @@ std::wstring FromUtf8(std::string_view text) {
   return out;
 }
 
-std::u16string ToUtf16(std::wstring_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (wchar_t c : text) {
-    const auto code = static_cast<char32_t>(c);
-    if (code >= 0x10000 && code <= 0x10FFFF) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += code > 0x10FFFF ? static_cast<char16_t>(kReplacement) : static_cast<char16_t>(code);
-    }
-  }
-  return out;
-}
-
 std::wstring FromUtf16(std::u16string_view text) {
   std::wstring out;
   out.reserve(text.size());

@@ -12,8 +12,8 @@ namespace zelwin::detail {
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 
-// UTF-16 code units, as Windows stores text in binary layouts.
-std::u16string ToUtf16(std::wstring_view text);
+// Text from UTF-16 code units, as Windows stores it in binary layouts (the
+// encoder is zel/utf16.h).
 std::wstring FromUtf16(std::u16string_view text);
 
 // Windows compares names by their upper-case forms (simple case mapping).

@@ -12,6 +12,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
 
 #include "number_text.h"
 #include "vartype.h"
@@ -234,8 +235,13 @@ bool EqualsIgnoringAsciiCase(BSTR text, const wchar_t* word) {
   return *text == L'\0';
 }
 
-// "True" and "False" in any case, else a number, which is true unless zero.
+// "True" and "False" in any case, the fixed forms "#TRUE#" and "#FALSE#",
+// else a number, which is true unless zero.
 HRESULT ParseBool(BSTR text, VARIANT_BOOL* value) {
+  if (text && (std::wcscmp(text, L"#TRUE#") == 0 || std::wcscmp(text, L"#FALSE#") == 0)) {
+    *value = text[1] == L'T' ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
   if (text && EqualsIgnoringAsciiCase(text, L"True")) {
     *value = VARIANT_TRUE;
     return S_OK;

@@ -100,6 +100,7 @@ TEST(TypeLibraryTest, TheEmbeddedLibraryDescribesTheServerInterface) {
   TLIBATTR* libraryAttributes = nullptr;
   ASSERT_EQ(library->GetLibAttr(&libraryAttributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(libraryAttributes->guid, LIBID_ZELDAddInLib));
+  EXPECT_EQ(libraryAttributes->lcid, static_cast<LCID>(0x409));
   library->ReleaseTLibAttr(libraryAttributes);
 
   ITypeInfo* dispatchInfo = nullptr;

@@ -1,0 +1,32 @@
+#include "components/ComponentSite.h"
+
+namespace {
+
+// Before a higher tier hands its site in (at load) and after it took it
+// back (at unload): no host, no keys, no tracked documents.
+class CAbsentComponentSite final : public IComponentSite {
+ public:
+  IDispatch* GetApplication() override { return nullptr; }
+  HRESULT GetActiveEditDocument(CComPtr<IDispatch>& document) override {
+    document.Release();
+    return E_FAIL;
+  }
+  CString GetKeyForDocument(IDispatch*) override { return CString(); }
+  void SetKeyForDocument(IDispatch*, const CString&) override {}
+  void CollectDocumentsWithKeys(IDispatch*, std::vector<CComPtr<IDispatch>>& documents) override { documents.clear(); }
+  BOOL BringCorvaelToTop() override { return FALSE; }
+  HWND GetMainWindow() override { return nullptr; }
+  CString GetDocumentFileType(IDispatch*) override { return CString(); }
+  BOOL IsIComponent(IDispatch*) override { return FALSE; }
+  HRESULT UnmarkIComponent(IDispatch*) override { return E_FAIL; }
+  BOOL WasPresentBefore(IDispatch*) override { return FALSE; }
+};
+
+CAbsentComponentSite s_absentSite;
+IComponentSite* s_site = nullptr;
+
+}  // namespace
+
+IComponentSite& ComponentSite() { return s_site != nullptr ? *s_site : s_absentSite; }
+
+void SetComponentSite(IComponentSite* site) { s_site = site; }

@@ -1,0 +1,42 @@
+// What the component managers ask of the tiers above them: the core
+// object's host access and document keys, the host helper's window and
+// file-type answers, and the tracker of documents that host commands
+// create. A global object of a higher tier hands the one site in while it
+// lives; without one, every question gets its answer for "nothing there".
+#pragma once
+
+#include <afxstr.h>
+#include <atlbase.h>
+#include <oaidl.h>
+#include <windows.h>
+
+#include <vector>
+
+class IComponentSite {
+ public:
+  // Not AddRef'd; null without host.
+  virtual IDispatch* GetApplication() = 0;
+  virtual HRESULT GetActiveEditDocument(CComPtr<IDispatch>& document) = 0;
+  virtual CString GetKeyForDocument(IDispatch* document) = 0;
+  virtual void SetKeyForDocument(IDispatch* document, const CString& key) = 0;
+  // The document and every document below it, each once in pointer order,
+  // with their keys resolved by one PDM query.
+  virtual void CollectDocumentsWithKeys(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) = 0;
+
+  virtual BOOL BringCorvaelToTop() = 0;
+  virtual HWND GetMainWindow() = 0;
+  // "QAM", "QDW", "QPN" or "QPT"; "" for a null document.
+  virtual CString GetDocumentFileType(IDispatch* document) = 0;
+
+  virtual BOOL IsIComponent(IDispatch* document) = 0;
+  virtual HRESULT UnmarkIComponent(IDispatch* document) = 0;
+  virtual BOOL WasPresentBefore(IDispatch* document) = 0;
+
+ protected:
+  ~IComponentSite() = default;
+};
+
+// The site handed in, or one that answers "nothing there".
+IComponentSite& ComponentSite();
+// Null takes the site back.
+void SetComponentSite(IComponentSite* site);

@@ -1,0 +1,47 @@
+#include "lifecycle/ComponentSiteLink.h"
+
+#include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
+#include "lifecycle/IComponentManager.h"
+#include "zel/result.h"
+
+IDispatch* CComponentSiteLink::GetApplication() { return CAddInCore::GetInstance()->GetApplication(); }
+
+HRESULT CComponentSiteLink::GetActiveEditDocument(CComPtr<IDispatch>& document) {
+  return CAddInCore::GetInstance()->GetActiveEditDocument(document);
+}
+
+CString CComponentSiteLink::GetKeyForDocument(IDispatch* document) {
+  return CAddInCore::GetInstance()->GetKeyForDocument(document);
+}
+
+void CComponentSiteLink::SetKeyForDocument(IDispatch* document, const CString& key) {
+  CAddInCore::GetInstance()->SetKeyForDocument(document, key);
+}
+
+void CComponentSiteLink::CollectDocumentsWithKeys(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) {
+  documents.clear();
+  ReferencedDocumentMap found;
+  IGNORE_RESULT(theHostAppHelper.CollectReferencedDocuments(document, found, CHostAppHelper::kAllReferences));
+  CAddInCore::GetInstance()->GetKeysForDocuments(found);
+  for (const auto& entry : found) documents.push_back(entry.first);
+}
+
+BOOL CComponentSiteLink::BringCorvaelToTop() { return theHostAppHelper.BringCorvaelToTop(); }
+
+HWND CComponentSiteLink::GetMainWindow() { return theHostAppHelper.GetMainWindow(); }
+
+CString CComponentSiteLink::GetDocumentFileType(IDispatch* document) {
+  CString fileType;
+  return theHostAppHelper.GetDocumentFileType(fileType, document);
+}
+
+BOOL CComponentSiteLink::IsIComponent(IDispatch* document) { return theIComponentManager.IsIComponent(document); }
+
+HRESULT CComponentSiteLink::UnmarkIComponent(IDispatch* document) {
+  return theIComponentManager.UnmarkIComponent(document);
+}
+
+BOOL CComponentSiteLink::WasPresentBefore(IDispatch* document) {
+  return theIComponentManager.WasPresentBefore(document);
+}

@@ -1,0 +1,26 @@
+// The component managers' way up to the core object, the host helper and
+// the created-document tracker: one global object hands itself in as their
+// site while it lives.
+#pragma once
+
+#include "components/ComponentSite.h"
+
+class CComponentSiteLink final : public IComponentSite {
+ public:
+  CComponentSiteLink() { SetComponentSite(this); }
+  ~CComponentSiteLink() { SetComponentSite(nullptr); }
+  CComponentSiteLink(const CComponentSiteLink&) = delete;
+  CComponentSiteLink& operator=(const CComponentSiteLink&) = delete;
+
+  IDispatch* GetApplication() override;
+  HRESULT GetActiveEditDocument(CComPtr<IDispatch>& document) override;
+  CString GetKeyForDocument(IDispatch* document) override;
+  void SetKeyForDocument(IDispatch* document, const CString& key) override;
+  void CollectDocumentsWithKeys(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) override;
+  BOOL BringCorvaelToTop() override;
+  HWND GetMainWindow() override;
+  CString GetDocumentFileType(IDispatch* document) override;
+  BOOL IsIComponent(IDispatch* document) override;
+  HRESULT UnmarkIComponent(IDispatch* document) override;
+  BOOL WasPresentBefore(IDispatch* document) override;
+};

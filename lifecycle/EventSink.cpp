@@ -1,3 +1,0 @@
-#include "lifecycle/EventSink.h"
-
-HRESULT ReturnNotImplemented() { return E_NOTIMPL; }

@@ -1,0 +1,3 @@
+#include "lifecycle/base/EventSink.h"
+
+HRESULT ReturnNotImplemented() { return E_NOTIMPL; }
