@@ -240,8 +240,7 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
     CComPtr<IDispatch> newDocument;
     result = ReplaceWithRegisteredFile(document, child, name, newDocument);
     if (FAILED(result) || !newDocument) continue;
-    if (core.IsIComponent(child) == 1)
-      IGNORE_RESULT(core.UnmarkIComponent(newDocument));
+    if (core.IsIComponent(child) == 1) IGNORE_RESULT(core.UnmarkIComponent(newDocument));
     changed = 1;
     IGNORE_RESULT(thePropertyManager.UpdateProperties(newDocument, 0));
     IGNORE_RESULT(thePropertyManager.UpdateDisplayNames(newDocument, 0));

@@ -57,8 +57,7 @@ HRESULT PlacedDocument(IDispatch* occurrence, CComPtr<IDispatch>& document) {
 HRESULT OpenDocumentNamed(const CString& path, CComPtr<IDispatch>& document) {
   document.Release();
   CComPtr<IDispatch> documents;
-  RETURN_IF_FAILED(
-      hostcall::GetObject(ComponentSite().GetApplication(), hostid::kApplicationDocuments, documents));
+  RETURN_IF_FAILED(hostcall::GetObject(ComponentSite().GetApplication(), hostid::kApplicationDocuments, documents));
   const CComVariant name(path);
   return hostcall::InvokeObject(documents, hostid::kCollectionItemByName, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                 {name}, document);
