@@ -9,7 +9,6 @@
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
-#include "transfer/PropertyManager.h"
 #include "zel/result.h"
 
 namespace {
@@ -56,7 +55,7 @@ int CComponentManager::IsExcludedFromTransfer(IDispatch* document) {
     propertyName = setting.Mid(dot + 1);
   }
   CComVariant value;
-  return SUCCEEDED(thePropertyManager.GetProperty(document, setName, propertyName, &value)) ? 1 : 0;
+  return SUCCEEDED(ComponentSite().GetProperty(document, setName, propertyName, &value)) ? 1 : 0;
 }
 
 int CComponentManager::PartReferencesDocuments(IDispatch* document) {

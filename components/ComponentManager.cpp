@@ -17,7 +17,6 @@
 #include "core/base/HostIds.h"
 #include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
-#include "transfer/PropertyManager.h"
 #include "zel/pending.h"
 #include "zel/result.h"
 
@@ -149,8 +148,8 @@ CString CComponentManager::CreatePDMDocument(CString& fileName, IDispatch* docum
   fileName.Empty();
   if (document == nullptr) return fileName;
   CStringList fields;
-  IGNORE_RESULT(thePropertyManager.BuildFieldList(document, copy == 1 ? L"NewCopyInKESTRANA" : L"NewDocumentInKESTRANA",
-                                                  &fields, 1));
+  IGNORE_RESULT(ComponentSite().BuildFieldList(document, copy == 1 ? L"NewCopyInKESTRANA" : L"NewDocumentInKESTRANA",
+                                               &fields, 1));
   LONG type = 0;
   if (FAILED(hostcall::GetLong(document, hostid::kDocumentType, type))) return fileName;
   CString docType;
@@ -242,13 +241,13 @@ HRESULT CComponentManager::RegisterDocumentTree(IDispatch* document, IDispatch* 
     if (FAILED(result) || !newDocument) continue;
     if (core.IsIComponent(child) == 1) IGNORE_RESULT(core.UnmarkIComponent(newDocument));
     changed = 1;
-    IGNORE_RESULT(thePropertyManager.UpdateProperties(newDocument, 0));
-    IGNORE_RESULT(thePropertyManager.UpdateDisplayNames(newDocument, 0));
+    IGNORE_RESULT(ComponentSite().UpdateProperties(newDocument, 0));
+    IGNORE_RESULT(ComponentSite().UpdateDisplayNames(newDocument, 0));
     result = hostcall::Invoke(newDocument, kDocumentSave, DISPATCH_METHOD, {}, nullptr);
     const HRESULT closed = hostcall::Invoke(child, kDocumentClose, DISPATCH_METHOD, {CComVariant(true)}, nullptr);
     if (SUCCEEDED(result)) result = closed;
   }
-  if (changed == 1) IGNORE_RESULT(thePropertyManager.UpdateDisplayNames(document, 0));
+  if (changed == 1) IGNORE_RESULT(ComponentSite().UpdateDisplayNames(document, 0));
   return result;
 }
 

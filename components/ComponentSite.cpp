@@ -17,6 +17,10 @@ class CAbsentComponentSite final : public IComponentSite {
   BOOL BringCorvaelToTop() override { return FALSE; }
   HWND GetMainWindow() override { return nullptr; }
   CString GetDocumentFileType(IDispatch*) override { return CString(); }
+  HRESULT GetProperty(IDispatch*, const CString&, const CString&, VARIANT*) override { return E_FAIL; }
+  HRESULT BuildFieldList(IDispatch*, const CString&, CStringList*, int) override { return E_FAIL; }
+  HRESULT UpdateProperties(IDispatch*, int) override { return E_FAIL; }
+  HRESULT UpdateDisplayNames(IDispatch*, int) override { return E_FAIL; }
   BOOL IsIComponent(IDispatch*) override { return FALSE; }
   HRESULT UnmarkIComponent(IDispatch*) override { return E_FAIL; }
   BOOL WasPresentBefore(IDispatch*) override { return FALSE; }

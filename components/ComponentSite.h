@@ -1,10 +1,11 @@
 // What the component managers ask of the tiers above them: the core
 // object's host access and document keys, the host helper's window and
-// file-type answers, and the tracker of documents that host commands
-// create. A global object of a higher tier hands the one site in while it
+// file-type answers, the property manager's reads and field lists, and the
+// tracker of documents that host commands create. A global object of a higher tier hands the one site in while it
 // lives; without one, every question gets its answer for "nothing there".
 #pragma once
 
+#include <afxcoll.h>
 #include <afxstr.h>
 #include <atlbase.h>
 #include <oaidl.h>
@@ -27,6 +28,15 @@ class IComponentSite {
   virtual HWND GetMainWindow() = 0;
   // "QAM", "QDW", "QPN" or "QPT"; "" for a null document.
   virtual CString GetDocumentFileType(IDispatch* document) = 0;
+
+  // The property manager's services (the property manager sits above the
+  // core object, whose keys its transfers need).
+  virtual HRESULT GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
+                              VARIANT* value) = 0;
+  virtual HRESULT BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
+                                 int shortDescFallback) = 0;
+  virtual HRESULT UpdateProperties(IDispatch* document, int recursive) = 0;
+  virtual HRESULT UpdateDisplayNames(IDispatch* document, int recursive) = 0;
 
   virtual BOOL IsIComponent(IDispatch* document) = 0;
   virtual HRESULT UnmarkIComponent(IDispatch* document) = 0;

@@ -1,20 +1,19 @@
 #include "components/CustomComponentManager.h"
-#include "components/ComponentSite.h"
 
 #include <atlbase.h>
 
+#include "components/ComponentSite.h"
 #include "components/ModalWindowGuard.h"
 #include "components/SpecialComponentManagers.h"
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
-#include "transfer/PropertyManager.h"
 #include "zel/result.h"
 
 int CCustomComponentManager::IsCustomPart(IDispatch* document) {
   if (theFRMComponentManager.IsSpecialDocument(document) == 1) return 0;
   CComVariant value;
-  if (FAILED(thePropertyManager.GetProperty(document, L"Libraxis", L"IsCustomPart", &value))) return 0;
+  if (FAILED(ComponentSite().GetProperty(document, L"Libraxis", L"IsCustomPart", &value))) return 0;
   // A number 1 is not the library feature's mark: only its text is.
   return value.vt == VT_BSTR && CString(value.bstrVal).CompareNoCase(L"1") == 0 ? 1 : 0;
 }
@@ -22,7 +21,7 @@ int CCustomComponentManager::IsCustomPart(IDispatch* document) {
 CString CCustomComponentManager::CreatePDMDocument(CString& newFileName, IDispatch* document) {
   newFileName.Empty();
   CStringList fields;
-  if (FAILED(thePropertyManager.BuildFieldList(document, GetNewDocMacroName(), &fields, 1))) return newFileName;
+  if (FAILED(ComponentSite().BuildFieldList(document, GetNewDocMacroName(), &fields, 1))) return newFileName;
   LONG type = 0;
   if (FAILED(hostcall::GetLong(document, hostid::kDocumentType, type))) return newFileName;
   CString docType;

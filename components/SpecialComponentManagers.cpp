@@ -10,7 +10,6 @@
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
-#include "transfer/PropertyManager.h"
 #include "zel/result.h"
 
 namespace {
@@ -65,7 +64,7 @@ CString CSpecialComponentMgrBase::CreatePDMDocument(CString& fileName, IDispatch
   CString sheet;
   GetNewDocMacroName(sheet);
   CStringList fields;
-  IGNORE_RESULT(thePropertyManager.BuildFieldList(document, sheet, &fields, 1));
+  IGNORE_RESULT(ComponentSite().BuildFieldList(document, sheet, &fields, 1));
   LONG type = 0;
   if (FAILED(hostcall::GetLong(document, hostid::kDocumentType, type))) return fileName;
   CString docType;

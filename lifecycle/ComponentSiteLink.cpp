@@ -3,6 +3,7 @@
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
 #include "lifecycle/IComponentManager.h"
+#include "transfer/PropertyManager.h"
 #include "zel/result.h"
 
 IDispatch* CComponentSiteLink::GetApplication() { return CAddInCore::GetInstance()->GetApplication(); }
@@ -34,6 +35,24 @@ HWND CComponentSiteLink::GetMainWindow() { return theHostAppHelper.GetMainWindow
 CString CComponentSiteLink::GetDocumentFileType(IDispatch* document) {
   CString fileType;
   return theHostAppHelper.GetDocumentFileType(fileType, document);
+}
+
+HRESULT CComponentSiteLink::GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
+                                        VARIANT* value) {
+  return thePropertyManager.GetProperty(document, setName, propertyName, value);
+}
+
+HRESULT CComponentSiteLink::BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
+                                           int shortDescFallback) {
+  return thePropertyManager.BuildFieldList(document, sheetName, fields, shortDescFallback);
+}
+
+HRESULT CComponentSiteLink::UpdateProperties(IDispatch* document, int recursive) {
+  return thePropertyManager.UpdateProperties(document, recursive);
+}
+
+HRESULT CComponentSiteLink::UpdateDisplayNames(IDispatch* document, int recursive) {
+  return thePropertyManager.UpdateDisplayNames(document, recursive);
 }
 
 BOOL CComponentSiteLink::IsIComponent(IDispatch* document) { return theIComponentManager.IsIComponent(document); }

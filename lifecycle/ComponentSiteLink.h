@@ -1,5 +1,5 @@
-// The component managers' way up to the core object, the host helper and
-// the created-document tracker: one global object hands itself in as their
+// The component managers' way up to the core object, the host helper, the
+// property manager and the created-document tracker: one global object hands itself in as their
 // site while it lives.
 #pragma once
 
@@ -20,6 +20,12 @@ class CComponentSiteLink final : public IComponentSite {
   BOOL BringCorvaelToTop() override;
   HWND GetMainWindow() override;
   CString GetDocumentFileType(IDispatch* document) override;
+  HRESULT GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
+                      VARIANT* value) override;
+  HRESULT BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
+                         int shortDescFallback) override;
+  HRESULT UpdateProperties(IDispatch* document, int recursive) override;
+  HRESULT UpdateDisplayNames(IDispatch* document, int recursive) override;
   BOOL IsIComponent(IDispatch* document) override;
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;
