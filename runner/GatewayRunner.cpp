@@ -14,6 +14,7 @@
 #include "components/StdPartManager.h"
 #include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
+#include "runner/HandOverStep.h"
 #include "runner/PdmSession.h"
 #include "sim/host/hresult_text.h"
 
@@ -132,6 +133,8 @@ class GatewayScenario {
         return {};
       case Verb::kPdmRequest:
         return Request(step);
+      case Verb::kHandOver:
+        return RunHandOver(step.arguments);
       case Verb::kStdPartsLoad:
         theStdPartManager.LoadConfiguration();
         return LibraryTable();

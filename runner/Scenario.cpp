@@ -11,7 +11,7 @@ namespace {
 
 struct VerbSpec {
   Verb verb;
-  enum class Argument { kNone, kNumber, kWord, kFile, kRequest } argument;
+  enum class Argument { kNone, kNumber, kWord, kFile, kRequest, kNames } argument;
   const char* usage;
   // Which program runs the verb: both, or only the one named.
   enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
@@ -42,6 +42,11 @@ const std::map<std::string, VerbSpec>& Verbs() {
        {Verb::kPdmRequest, A::kRequest,
         "pdm-request <gateway method> <arguments>, for example: pdm-request GetLockUser 1001", P::kGateway}},
       {"stdparts-load", {Verb::kStdPartsLoad, A::kNone, "stdparts-load", P::kGateway}},
+      {"hand-over",
+       {Verb::kHandOver, A::kNames,
+        "hand-over <assembly> <part>..., for example: hand-over Gearbox Housing Drive/Shaft (Shaft in the "
+        "sub-assembly Drive)",
+        P::kGateway}},
       {"open", {Verb::kOpen, A::kFile, "open <file>, for example: open C:\\Work\\Bracket.qpt", P::kHost}},
       {"close", {Verb::kClose, A::kFile, "close <file>, for example: close C:\\Work\\Bracket.qpt", P::kHost}},
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},
@@ -192,6 +197,15 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       if (auto error = ParseRequest(line.substr(verbWord.size()), step, spec.usage)) {
         return ScenarioError{lineNumber, *error};
       }
+      steps.push_back(step);
+      continue;
+    }
+    if (spec.argument == VerbSpec::Argument::kNames) {
+      std::vector<std::string> names;
+      if (auto error = SplitArguments(line.substr(verbWord.size()), names))
+        return ScenarioError{lineNumber, *error + "; expected: " + spec.usage};
+      if (names.size() < 2) return ScenarioError{lineNumber, std::string("expected: ") + spec.usage};
+      for (const std::string& name : names) step.arguments.push_back(Widen(name));
       steps.push_back(step);
       continue;
     }

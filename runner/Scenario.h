@@ -8,6 +8,8 @@
 //                        zeld_pdm_requests, which links the gateway)
 //   stdparts-load        the standard-parts libraries are loaded (also only
 //                        in zeld_pdm_requests)
+//   hand-over <names>    a new assembly of new parts handed over to the PDM
+//                        (also only in zeld_pdm_requests)
 //
 // See examples/README.md for every verb.
 #pragma once
@@ -37,6 +39,7 @@ enum class Verb {
   kPdmReconnect,
   kPdmRequest,
   kStdPartsLoad,
+  kHandOver,
   kOpen,
   kClose,
   kZelkey,
@@ -54,7 +57,7 @@ struct Step {
   std::wstring text;  // the line as written, for the output
   int number = 0;     // command id
   std::wstring word;  // answer button; fixture file of the Kestrana client; gateway method; document path
-  std::vector<std::wstring> arguments;  // of the gateway method
+  std::vector<std::wstring> arguments;  // of the gateway method; the documents of a hand-over
 };
 
 // One row of the gateway methods' table (runner/GatewayMethods.h) as the

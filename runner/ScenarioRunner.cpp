@@ -90,6 +90,7 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return pdm.Reconnect(loader);
     case Verb::kPdmRequest:
     case Verb::kStdPartsLoad:
+    case Verb::kHandOver:
       // The parser keeps them to zeld_pdm_requests, which links the gateway.
       return E_UNEXPECTED;
     case Verb::kOpen:
