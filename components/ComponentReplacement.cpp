@@ -63,6 +63,18 @@ HRESULT OpenDocumentNamed(const CString& path, CComPtr<IDispatch>& document) {
                                 {name}, document);
 }
 
+// The parent file's reference to the child's file, found by its full name.
+HRESULT FileReferenceTo(IDispatch* parent, IDispatch* child, CComPtr<IDispatch>& reference) {
+  CComBSTR childName;
+  RETURN_IF_FAILED(hostcall::GetString(child, hostid::kDocumentFullFileName, childName));
+  CComPtr<IDispatch> file;
+  RETURN_IF_FAILED(hostcall::GetObject(parent, kDocumentFile, file));
+  CComPtr<IDispatch> references;
+  RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
+  return hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                {CComVariant(childName)}, reference);
+}
+
 bool NeedsFileManager(IDispatch* child) {
   return ComponentSite().IsIComponent(child) == 1 || theCustomComponentManager.IsCustomPart(child) != 0;
 }
@@ -108,14 +120,15 @@ HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatc
     CComPtr<IDispatch> placed;
     if (FAILED(ItemAt(occurrences, i, occurrence)) || FAILED(PlacedDocument(occurrence, placed)) || placed.p != child)
       continue;
-    RegisteredName& entry = m_RegisteredNames[child];
-    if (entry.Replaced == 0) {
+    // The save fires the host's save events, whose handlers may refill the
+    // map: the entry is looked up again after it rather than held.
+    if (m_RegisteredNames[child].Replaced == 0) {
       LONG kind = 0;
       if (SUCCEEDED(hostcall::GetLong(child, kDocumentKindNumber, kind)) && kind == kModifiedOnlyKind)
         return hostcall::PutProperty(child, kDocumentModified, CComVariant(true));
       last = SaveUnderNewName(child, newFileName);
       if (FAILED(last)) break;
-      entry.Replaced = 1;
+      m_RegisteredNames[child].Replaced = 1;
       if (NeedsFileManager(child) && FAILED(last = InvokeFileManagerOnFile(child))) break;
     }
     theKestranaApp.ForceUnlockDocument(theKestranaApp.FindKeyByPath(newFileName));
@@ -137,18 +150,11 @@ HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatc
   if (PartReferencesDocuments(parent) != 1 && theVaripieceManager.IsMember(parent) != 1 &&
       theVarigroupManager.IsMember(parent) != 1)
     return last;
-  CComBSTR childName;
-  RETURN_IF_FAILED(hostcall::GetString(child, hostid::kDocumentFullFileName, childName));
-  CComPtr<IDispatch> file;
-  RETURN_IF_FAILED(hostcall::GetObject(parent, kDocumentFile, file));
-  CComPtr<IDispatch> references;
-  RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
   CComPtr<IDispatch> reference;
-  RETURN_IF_FAILED(hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                          {CComVariant(childName)}, reference));
-  RegisteredName& entry = m_RegisteredNames[child];
-  if (entry.Replaced == 0) {
+  RETURN_IF_FAILED(FileReferenceTo(parent, child, reference));
+  if (m_RegisteredNames[child].Replaced == 0) {
     if (SUCCEEDED(SaveUnderNewName(child, newFileName))) {
+      RegisteredName& entry = m_RegisteredNames[child];
       entry.Replaced = 1;
       entry.Name = newFileName;
       if (NeedsFileManager(child)) IGNORE_RESULT(InvokeFileManagerOnFile(child));
@@ -164,15 +170,8 @@ HRESULT CComponentManager::ReplaceWithRegisteredFile(IDispatch* parent, IDispatc
 
 HRESULT CComponentManager::ReplaceFileReference(IDispatch* parent, IDispatch* child, const CString& newFileName,
                                                 CComPtr<IDispatch>& newDocument) {
-  CComBSTR childName;
-  RETURN_IF_FAILED(hostcall::GetString(child, hostid::kDocumentFullFileName, childName));
-  CComPtr<IDispatch> file;
-  RETURN_IF_FAILED(hostcall::GetObject(parent, kDocumentFile, file));
-  CComPtr<IDispatch> references;
-  RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
   CComPtr<IDispatch> reference;
-  RETURN_IF_FAILED(hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                          {CComVariant(childName)}, reference));
+  RETURN_IF_FAILED(FileReferenceTo(parent, child, reference));
   RETURN_IF_FAILED(
       hostcall::Invoke(reference, kFileReferenceReplace, DISPATCH_METHOD, {CComVariant(newFileName)}, nullptr));
   return OpenDocumentNamed(newFileName, newDocument);

@@ -91,8 +91,7 @@ std::wstring RunHandOver(const std::vector<std::wstring>& names) {
     Document* registered = document;
     if (document != structure.Top() && !fileName.IsEmpty())
       registered = static_cast<Document*>(host.App().Documents().Find(fileName.GetString()));
-    const CString key =
-        registered != nullptr ? CAddInCore::GetInstance()->GetKeyForDocument(registered) : CString();
+    const CString key = registered != nullptr ? CAddInCore::GetInstance()->GetKeyForDocument(registered) : CString();
     result += L"\n  " + document->DisplayName() + L": " +
               (fileName.IsEmpty() ? std::wstring(L"no file") : std::wstring(fileName.GetString())) + L", ZELKEY " +
               (key.IsEmpty() ? std::wstring(L"none") : std::wstring(key.GetString()));

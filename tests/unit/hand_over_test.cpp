@@ -168,3 +168,32 @@ TEST_F(HandOverTest, DeactivationLetsGoOfTheHandOversDocuments) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace registrationtest;
+
+class DerivedPartHandOverTest : public RegistrationTest {};
+
+// A part made from another part refers to it by file reference, not by
+// occurrence: the reference takes the new file.
+TEST_F(DerivedPartHandOverTest, ThePartsFileReferenceTakesTheNewFile) {
+  Document* derived = New(DocumentType::kPart);
+  Document* base = New(DocumentType::kPart);
+  derived->AddReference(base);
+  ASSERT_EQ(host_.User().ActivateDocument(derived), S_OK);
+  Track(derived);
+  IDispatch* document = derived;
+  int count = 0;
+  ULONGLONG withoutKey = 0;
+  EXPECT_EQ(theComponentManager.TransferComponents(&document, count, withoutKey), S_OK);
+  EXPECT_EQ(count, 2);
+  const std::wstring baseFile = Folder() + L"\\Parts\\P2.qpt";
+  ASSERT_EQ(derived->References().Count(), 1u);
+  EXPECT_EQ(static_cast<Document*>(derived->References().At(0))->FullFileName(), baseFile);
+  EXPECT_EQ(base->CallCountForTesting(sim::host::ids::kSaveDocumentAs), 1);
+  CString name;
+  EXPECT_STREQ(theComponentManager.GetRegisteredName(name, base), baseFile.c_str());
+}
+
+}  // namespace
