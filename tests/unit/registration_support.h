@@ -91,6 +91,14 @@ DATPATH = C:\Vault\Data
 [field types]
 FILE_LINKNAME = W
 FILE_NAME = W
+
+# The link-name column's type is read through the current document once
+# for the gateway's life: it must be there whichever test asks first.
+[client]
+current document = 4000
+
+[document 4000]
+FILE_NAME = Seed
 )";
   }
 

@@ -156,6 +156,9 @@ DATPATH = C:\Vault\Data
 [field types]
 FILE_LINKNAME = W
 
+[client]
+current document = 6001
+
 [document 6001]
 path = C:\Work\Housing.qpt
 SHORT_DESC = Housing
