@@ -11,6 +11,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-no-long.sh
 
+# Each test program also runs shuffled (its <name>_shuffled test), with this
+# seed on every build; a failure replays with GTEST_RANDOM_SEED=<seed>.
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
+echo "Shuffled test runs: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
+
 start=$SECONDS
 scripts/build.sh build
 rm -rf build/test-results

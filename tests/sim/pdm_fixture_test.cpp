@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/pdm/fixture.h"
+#include "tests/temp_path.h"
 
 namespace sim::pdm {
 namespace {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PdmFixtureRefusalTest,
                                          RefusalCase{L"[client]\nuser = x", L"line 2: the client knows no \"user\""}));
 
 TEST(PdmFixtureTest, ReadsAUtf8FileWithOrWithoutItsByteOrderMark) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "sim_pdm_fixture_test.pdm";
+  const std::filesystem::path file = zeltest::ProcessTempPath("sim_pdm_fixture_test", ".pdm");
   for (const char* bom : {"", "\xEF\xBB\xBF"}) {
     {
       std::ofstream out(file, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "pdm/wkstdde.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/dde_service.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class DdeClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousDirectory_ = std::filesystem::current_path();
-    directory_ = std::filesystem::temp_directory_path() / ("wkstdde_test_" + std::to_string(GetCurrentProcessId()));
+    directory_ = zeltest::ProcessTempPath("wkstdde_test");
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     std::filesystem::current_path(directory_);
