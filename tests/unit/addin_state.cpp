@@ -11,6 +11,8 @@
 #include "core/Settings.h"
 #include "core/SharedFlags.h"
 #include "pdm/KestranaApplication.h"
+#include "pdm/ModalPrepWorker.h"
+#include "pdm/wkstdde.h"
 
 namespace addintest {
 namespace {
@@ -38,6 +40,8 @@ void ResetAddInToLoadState() {
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;
+  ModalPrepWorker::SetThreadCreatorForTesting(nullptr);
+  SetDdeThreadCreatorForTesting(nullptr);
 }
 
 }  // namespace addintest

@@ -5,9 +5,10 @@
 namespace addintest {
 
 // Deletes the core object, the settings and the message handler (each is
-// made again on first use), lets the gateway go of its callback and forgets
+// made again on first use), makes the gateway let go of its callback and forget
 // what it learnt, empties the document map and the host helper, and clears
-// the shared flags. Runs before and after every test of this program.
+// the shared flags and the seams of the worker threads. Runs before and
+// after every test of this program.
 void ResetAddInToLoadState();
 
 }  // namespace addintest
