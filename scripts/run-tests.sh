@@ -20,6 +20,8 @@ start=$SECONDS
 scripts/build.sh build
 rm -rf build/test-results
 GTEST_OUTPUT=xml:$PWD/build/test-results/ ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)"
+# Three more seeds, each run beside a second copy of the program.
+scripts/check-test-isolation.sh build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
