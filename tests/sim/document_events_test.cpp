@@ -106,7 +106,7 @@ struct ActionCase {
   std::function<HRESULT(World&)> act;
   // What the host wrote when it did its own work (514).
   std::vector<std::wstring> writes;
-  // Whether the host's own work changed its state.
+  // Whether the host's own work changed its state (null: the writes show it).
   std::function<bool(World&)> done;
 };
 
@@ -139,8 +139,7 @@ const ActionCase kActions[] = {
      ids::kOnSaveDocument,
      [](World& w) { return w.host.User().SaveCopyAs(w.bolt, L"C:\\Work\\Copy.qpt"); },
      {L"C:\\Work\\Copy.qpt"},
-     // The open document keeps its name and stays modified in any case.
-     [](World& w) { return w.bolt->FullFileName() == L"C:\\Work\\Bolt.qpt" && w.bolt->IsModified(); }},
+     nullptr},  // only the copy is written: the open document keeps its name and stays modified
     {"close",
      ids::kOnCloseDocument,
      [](World& w) { return w.host.User().CloseDocument(w.bolt); },
@@ -185,7 +184,6 @@ TEST_P(HostEventTableTest, TheCodeAtTheBeforeEventDecidesWhatTheHostDoes) {
     EXPECT_EQ(E_ABORT, hr);
     EXPECT_EQ(timings, std::vector<LONG>{kBefore}) << "no after event";
     EXPECT_TRUE(journal.Writes().empty());
-    EXPECT_FALSE(action.done(world) && action.writes.empty()) << "nothing changed";
   } else if (code == 513) {
     EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
     EXPECT_EQ(timings, (std::vector<LONG>{kBefore, kAfter}));
@@ -194,10 +192,12 @@ TEST_P(HostEventTableTest, TheCodeAtTheBeforeEventDecidesWhatTheHostDoes) {
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(timings, (std::vector<LONG>{kBefore, kAfter}));
     EXPECT_EQ(journal.Writes(), action.writes);
-    EXPECT_TRUE(action.done(world));
+    if (action.done) {
+      EXPECT_TRUE(action.done(world));
+    }
   }
-  if (code != 514 && action.event != ids::kOnSaveDocument) {
-    EXPECT_FALSE(action.done(world));
+  if (code != 514 && action.done) {
+    EXPECT_FALSE(action.done(world)) << "the host left its own work undone";
   }
 }
 
@@ -288,6 +288,8 @@ TEST_F(DocumentEventsTest, TheContextNamesTheCopyTheTemplateAndTheOccurrence) {
     if (seen.id == ids::kOnNewOccurrence) values.push_back(ContextValue(seen.context, L"Name"));
   };
   ASSERT_EQ(S_OK, host_.User().SaveCopyAs(bolt_, L"C:\\Export\\Bolt.qpt"));
+  EXPECT_EQ(bolt_->FullFileName(), L"C:\\Work\\Bolt.qpt") << "the open document keeps its name";
+  EXPECT_TRUE(bolt_->IsModified());
   ASSERT_EQ(S_OK, host_.User().SaveDocument(washer_));
   ASSERT_NE(nullptr, host_.User().NewDocument(DocumentType::kDrawing));
   ASSERT_EQ(S_OK, host_.User().PlaceComponent(frame_, L"C:\\Work\\Nut.qpt", nullptr));
