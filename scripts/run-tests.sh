@@ -12,7 +12,7 @@ scripts/install-deps.sh
 scripts/check-no-long.sh
 
 # Each test program also runs shuffled (its <name>_shuffled test), with this
-# seed on every build; a failure replays with GTEST_RANDOM_SEED=<seed>.
+# seed on both Linux builds; a failure replays with GTEST_RANDOM_SEED=<seed>.
 export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
 echo "Shuffled test runs: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
 
