@@ -334,7 +334,7 @@ void Designer::DefineDocumentMembers(Document& document) {
         return arguments.Bool(1) ? SaveCopyAs(self, arguments.Text(0)) : SaveDocumentAs(self, arguments.Text(0));
       });
   // Close(skipSave): a modified document with a file is saved first unless
-  // the caller skips it.
+  // the caller skips it; a document closed this way is let go of at once.
   document.DefineMethod(ids::kCloseDocument, {Optional(VT_BOOL)}, [this, self](const Arguments& arguments, Variant&) {
     const bool skipSave = !arguments.IsMissing(0) && arguments.Bool(0);
     if (!skipSave && self->IsModified() && !self->FullFileName().empty()) {
@@ -342,7 +342,8 @@ void Designer::DefineDocumentMembers(Document& document) {
       if (FAILED(saved)) return saved;
     }
     const HRESULT closed = CloseDocument(self);
-    return closed == S_FALSE ? S_OK : closed;
+    if (closed != S_OK) return closed == S_FALSE ? S_OK : closed;
+    return ReleaseDocument(self);
   });
 }
 

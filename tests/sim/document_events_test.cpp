@@ -352,7 +352,7 @@ TEST_F(DocumentEventsTest, SavesNestAndANameThatAnAddInPutsBeforeTheWriteIsTheFi
   EXPECT_TRUE(Journal().NoEvent(L"OnSaveDocument(Part2", kAfter));
 }
 
-TEST_F(DocumentEventsTest, CloseThroughTheDocumentSavesAModifiedDocumentFirstUnlessSkipped) {
+TEST_F(DocumentEventsTest, CloseThroughTheDocumentSavesAModifiedDocumentFirstUnlessSkippedAndLetsItGo) {
   ScriptedSink sink(host_);
   ASSERT_EQ(S_OK, Invoke(bolt_, ids::kCloseDocument, DISPATCH_METHOD, {}));
   ASSERT_EQ(S_OK, Invoke(nut_, ids::kCloseDocument, DISPATCH_METHOD, {Variant::Bool(true)}));
@@ -361,7 +361,9 @@ TEST_F(DocumentEventsTest, CloseThroughTheDocumentSavesAModifiedDocumentFirstUnl
   EXPECT_TRUE(nut_->IsClosed());
   EXPECT_TRUE(Journal().ContainsInOrder({L"OnSaveDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514",
                                          L"OnCloseDocument(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514",
-                                         L"OnCloseDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514"}));
+                                         L"OnCloseDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514",
+                                         L"OnReleaseDocument(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514",
+                                         L"OnReleaseDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514"}));
 }
 
 }  // namespace
