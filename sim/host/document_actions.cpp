@@ -326,17 +326,25 @@ HRESULT Designer::PlaceComponent(Document* assembly, std::wstring_view path, Dis
 }
 
 void Designer::DefineDocumentMembers(Document& document) {
+  // What an add-in asks through a member is journaled before the host acts,
+  // so the journal tells its requests from the designer's own actions.
   Document* self = &document;
-  document.DefineMethod(ids::kSaveDocument, {},
-                        [this, self](const Arguments&, Variant&) { return SaveDocument(self); });
-  document.DefineMethod(
-      ids::kSaveDocumentAs, {Param{VT_BSTR}, Param{VT_BOOL}}, [this, self](const Arguments& arguments, Variant&) {
-        return arguments.Bool(1) ? SaveCopyAs(self, arguments.Text(0)) : SaveDocumentAs(self, arguments.Text(0));
-      });
+  document.DefineMethod(ids::kSaveDocument, {}, [this, self](const Arguments&, Variant&) {
+    application_.Journal().Add(L"asked: Save(" + Subject(*self) + L")");
+    return SaveDocument(self);
+  });
+  document.DefineMethod(ids::kSaveDocumentAs, {Param{VT_BSTR}, Param{VT_BOOL}},
+                        [this, self](const Arguments& arguments, Variant&) {
+                          const bool copy = arguments.Bool(1);
+                          application_.Journal().Add(L"asked: SaveAs(" + Subject(*self) + L", " + arguments.Text(0) +
+                                                     (copy ? L", copy)" : L")"));
+                          return copy ? SaveCopyAs(self, arguments.Text(0)) : SaveDocumentAs(self, arguments.Text(0));
+                        });
   // Close(skipSave): a modified document with a file is saved first unless
   // the caller skips it; a document closed this way is let go of at once.
   document.DefineMethod(ids::kCloseDocument, {Optional(VT_BOOL)}, [this, self](const Arguments& arguments, Variant&) {
     const bool skipSave = !arguments.IsMissing(0) && arguments.Bool(0);
+    application_.Journal().Add(L"asked: Close(" + Subject(*self) + (skipSave ? L", without saving)" : L")"));
     if (!skipSave && self->IsModified() && !self->FullFileName().empty()) {
       const HRESULT saved = SaveDocument(self);
       if (FAILED(saved)) return saved;

@@ -338,6 +338,8 @@ TEST_F(DocumentEventsTest, SavesNestAndANameThatAnAddInPutsBeforeTheWriteIsTheFi
   ASSERT_EQ(S_OK, Invoke(part, ids::kSaveDocument, DISPATCH_METHOD, {}));
   // An event's line is written once it is answered, after what ran inside it.
   EXPECT_TRUE(Journal().LinesAre({
+      L"asked: Save(Part1)",
+      L"asked: Save(C:\\Work\\Washer.qpt)",
       L"OnSaveDocument(C:\\Work\\Washer.qpt, 4097) -> S_OK, code 514",
       L"wrote C:\\Work\\Washer.qpt (Washer)",
       L"OnSaveDocument(C:\\Work\\Washer.qpt, 4098) -> S_OK, code 514",
@@ -359,7 +361,8 @@ TEST_F(DocumentEventsTest, CloseThroughTheDocumentSavesAModifiedDocumentFirstUnl
   EXPECT_EQ(JournalVerifier(host_.App().Journal(), first_).Writes(), std::vector<std::wstring>{L"C:\\Work\\Bolt.qpt"});
   EXPECT_TRUE(bolt_->IsClosed());
   EXPECT_TRUE(nut_->IsClosed());
-  EXPECT_TRUE(Journal().ContainsInOrder({L"OnSaveDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514",
+  EXPECT_TRUE(Journal().ContainsInOrder({L"asked: Close(C:\\Work\\Bolt.qpt)",
+                                         L"OnSaveDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514",
                                          L"OnCloseDocument(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514",
                                          L"OnCloseDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514",
                                          L"OnReleaseDocument(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514",
