@@ -38,6 +38,18 @@ class Document : public DispatchObject {
   bool IsClosed() const { return closed_; }
   void MarkClosed();
 
+  // Modified since the last write (a new document is; one opened from its
+  // file is not), and the number of writes (0: never saved; a document
+  // opened from its file was saved once).
+  bool IsModified() const;
+  void SetModified(bool modified);
+  LONG SaveCount() const;
+  // The host wrote the document: not modified, one save more.
+  void MarkWritten();
+  // The document takes a new file and the display name the browser shows
+  // for it.
+  void Rename(std::wstring_view fullFileName, std::wstring_view displayName);
+
   // The full file name followed by "<name>" of the level of detail that is
   // open, or the full file name alone.
   std::wstring FullDocumentName() const;
