@@ -24,6 +24,7 @@ namespace {
 // start an execution; only one runs at a time.
 std::atomic<bool> g_ddeBusy{false};
 std::atomic<int> g_ddeLastResult{0};
+DdeThreadCreator g_ddeThreadCreatorForTesting = nullptr;
 
 constexpr int kBusyAttempts = 5000;
 constexpr DWORD kDefaultTimeout = 10000;
@@ -203,7 +204,8 @@ int ddeexecasync(const wchar_t* service, const wchar_t* topic, const wchar_t* co
   auto execution =
       std::unique_ptr<AsyncExecution>(new AsyncExecution{CopyOf(service), CopyOf(topic), CopyOf(command), timeout});
   _Module.Lock();
-  HANDLE thread = CreateThread(nullptr, 0, DdeThreadProc, execution.get(), CREATE_SUSPENDED, nullptr);
+  const DdeThreadCreator createThread = g_ddeThreadCreatorForTesting ? g_ddeThreadCreatorForTesting : &CreateThread;
+  HANDLE thread = createThread(nullptr, 0, DdeThreadProc, execution.get(), CREATE_SUSPENDED, nullptr);
   if (!thread) {
     _Module.Unlock();
     return -1;
@@ -214,3 +216,5 @@ int ddeexecasync(const wchar_t* service, const wchar_t* topic, const wchar_t* co
   CloseHandle(thread);
   return previous;
 }
+
+void SetDdeThreadCreatorForTesting(DdeThreadCreator creator) { g_ddeThreadCreatorForTesting = creator; }

@@ -70,8 +70,10 @@ HRESULT CloseDocument(sim::host::Corvael& host, const std::wstring& path, std::w
     out << L"  no document of " << path << L" is open\n";
     return E_INVALIDARG;
   }
+  // A document that stays open (an add-in cancelled or took over the close)
+  // is not let go of.
   const HRESULT closed = host.User().CloseDocument(document);
-  return FAILED(closed) ? closed : host.User().ReleaseDocument(document);
+  return closed != S_OK ? closed : host.User().ReleaseDocument(document);
 }
 
 HRESULT PrintZelkey(sim::host::Corvael& host, sim::host::AddInLoader& loader, const PdmSession& pdm,

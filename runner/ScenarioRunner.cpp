@@ -120,11 +120,16 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
     for (const Step& step : steps) {
       out << L"\nline " << step.line << L": " << step.text << L"\n";
       const std::size_t traceBefore = loader.Trace().size();
+      const std::size_t journalBefore = host.App().Journal().Size();
       const std::size_t boxesBefore = boxes.Shown().size();
       static_cast<void>(RunStep(step, host, loader, boxes, pdm, options, out));
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
       hostCalls += trace.size() - traceBefore;
+      // The events Corvael fired around the designer's actions, with their
+      // answers, and the files it wrote.
+      const auto& journal = host.App().Journal().Lines();
+      for (std::size_t i = journalBefore; i < journal.size(); ++i) out << L"  Corvael journal: " << journal[i] << L"\n";
       const auto shown = boxes.Shown();
       for (std::size_t i = boxesBefore; i < shown.size(); ++i) {
         const sim::host::ShownMessageBox& box = shown[i];

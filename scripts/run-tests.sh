@@ -11,10 +11,17 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
 scripts/check-no-long.sh
 
+# Each test program also runs shuffled (its <name>_shuffled test), with this
+# seed on both Linux builds; a failure replays with GTEST_RANDOM_SEED=<seed>.
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
+echo "Shuffled test runs: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
+
 start=$SECONDS
 scripts/build.sh build
 rm -rf build/test-results
 GTEST_OUTPUT=xml:$PWD/build/test-results/ ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)"
+# Three more seeds, each run beside a second copy of the program.
+scripts/check-test-isolation.sh build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0

@@ -21,8 +21,13 @@ HRESULT Invoke(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VA
   }
   EXCEPINFO exception{};
   UINT argumentError = 0;
-  const HRESULT hr =
-      object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, &exception, &argumentError);
+  HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, &exception, &argumentError);
+  // Corvael's dispatcher reports a member that failed as an exception that
+  // carries the member's HRESULT; the callers tell those HRESULTs apart.
+  if (hr == DISP_E_EXCEPTION) {
+    if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+    if (FAILED(exception.scode)) hr = exception.scode;
+  }
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);

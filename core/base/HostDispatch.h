@@ -1,7 +1,9 @@
 // Late-bound calls on host objects. The add-in reaches Corvael only through
 // IDispatch::Invoke by dispatch identifier; these helpers build the
 // DISPPARAMS, ask for the VARIANT type the caller expects and hand back the
-// host's HRESULT unchanged.
+// host's HRESULT: a member that failed comes back as its own HRESULT (read
+// from the exception that the host's dispatcher reports), a success code as
+// the host answered it.
 #pragma once
 
 #include <atlbase.h>

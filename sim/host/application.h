@@ -24,6 +24,7 @@
 #include "sim/host/document.h"
 #include "sim/host/event_source.h"
 #include "sim/host/file_manager.h"
+#include "sim/host/host_journal.h"
 #include "sim/host/interaction.h"
 #include "sim/host/ref.h"
 #include "sim/host/ribbons.h"
@@ -116,6 +117,8 @@ class Application : public DispatchObject {
   void RunDesignerAction();
 
   EventSource& Events(HostEvents which) { return *events_[static_cast<std::size_t>(which)]; }
+  // What the host fired and did, for the verifier and the runner.
+  HostJournal& Journal() { return journal_; }
   DispatchObject& CommandManager() { return *commandManager_; }
   DispatchObject& UserInterfaceManager() { return *userInterfaceManager_; }
 
@@ -144,6 +147,7 @@ class Application : public DispatchObject {
   bool ribbonInterface_ = true;
   Interactions interactions_;
   std::deque<std::function<void()>> designerActions_;
+  HostJournal journal_;
 };
 
 }  // namespace sim::host

@@ -4,6 +4,7 @@
 // address of a host object is reused while an add-in may still hold it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,34 +14,75 @@
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
 #include "sim/host/ref.h"
+#include "sim/host/variant.h"
 
 namespace sim::host {
 
 // What the designer does in Corvael's window. Each action changes the host's
-// state as Corvael would; the events that Corvael fires around them are
-// added where the action's comment says so.
+// state as Corvael would and fires the application events around it: before
+// (4097) and after (the after timing, 4098 unless set), each with the
+// document, a context and a handling code that the host presets (514) and
+// reads back. 515 at a before event abandons the action: nothing changes,
+// nothing is written and no after event fires. 513 means the add-in did the
+// work: the host skips its own (no file is written) and fires the after
+// event. The host's journal (`Application::Journal`) records every event
+// with its answers and every file written.
 class Designer : public DocumentHost {
  public:
   explicit Designer(Application& application) : application_(application) {}
 
   // A new, never saved document ("Part1", "Assembly2", ...; full file name
-  // ""), opened and active. DOES NOT AddRef.
+  // "", modified), opened and active. The new-document event fires before
+  // (without a document; the context names the template) and after. Null
+  // when an add-in cancels. DOES NOT AddRef.
   Document* NewDocument(DocumentType type);
   // Opens the file as a document of the kind its extension names (.qpt,
   // .qam, .qdw or .dwg, .qpn; E_INVALIDARG for any other) and activates it.
   // A path may end in "<name>", a level of detail of the file. A document
-  // that is open already under the path is activated, not opened twice. The
-  // file itself is not read. `opened` (may be null) DOES NOT AddRef.
+  // that is open already under the path is activated, not opened twice, and
+  // fires nothing. The open event fires before (without a document) and
+  // after; E_ABORT when an add-in cancels. The file itself is not read.
+  // `opened` (may be null) DOES NOT AddRef.
   HRESULT OpenDocument(std::wstring_view path, Document** opened);
+  // Saves an open document (E_INVALIDARG otherwise) under its full file
+  // name. An assembly's save writes, first, every document it references at
+  // any depth that is modified or never saved, children before parents: the
+  // save event fires before (4097) for every one of them, then the host
+  // writes them, then the after events fire, in the same order. A 515 from
+  // any before event abandons the whole save (E_ABORT). A document that has
+  // no file name when the writes begin (an add-in may put one during its
+  // before event) abandons the save too.
+  HRESULT SaveDocument(Document* document);
+  // Saves under `path`: the document takes the new name (save as) or keeps
+  // its own while a copy is written (save copy, whose events' context names
+  // the copy as "SaveCopyAsFileName"; only the copy is written).
+  HRESULT SaveDocumentAs(Document* document, std::wstring_view path);
+  HRESULT SaveCopyAs(Document* document, std::wstring_view path);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
-  // opened of the remaining documents becomes active.
+  // opened of the remaining documents becomes active. The close event fires
+  // before and after; E_ABORT when an add-in cancels.
   HRESULT CloseDocument(Document* document);
   // Makes an open document the active one (E_INVALIDARG otherwise).
   HRESULT ActivateDocument(Document* document);
   // Corvael lets go of a closed document (E_INVALIDARG for an open one or
-  // one it never made): the release event fires before (4097) and after
-  // (4098). The object itself stays alive, as every object Corvael made.
+  // one it never made): the release event fires before (4097) and after.
+  // The object itself stays alive, as every object Corvael made.
   HRESULT ReleaseDocument(Document* document);
+  // Places the file as a component of an open assembly: the file is opened
+  // (with its open events) unless it is open, the assembly references it,
+  // and the assembly's new-occurrence event fires before (without an
+  // occurrence) and after, its context naming the occurrence ("Name",
+  // "<display name>:<n>"). E_ABORT when an add-in cancels. `occurrence`
+  // (may be null) DOES NOT AddRef.
+  HRESULT PlaceComponent(Document* assembly, std::wstring_view path, DispatchObject** occurrence);
+
+  // The timing that the after events of the following actions carry: 4098,
+  // or Corvael's third timing, 4099.
+  void SetAfterTiming(LONG timing) { afterTiming_ = timing; }
+  // The handling code the host presets before each event (514 unless set),
+  // or, with `null`, no place for it at all: the code's argument is null.
+  void SetPresetHandlingCode(LONG code) { presetCode_ = code; }
+  void SetNullHandlingCode(bool null) { nullHandlingCode_ = null; }
 
   // Actions taken from the main window's message queue, so they happen only
   // while a loop dispatches it. Each acts on the interaction that runs at
@@ -51,28 +93,37 @@ class Designer : public DocumentHost {
   // Ends the interaction, as the Esc key does: its end event fires.
   void EndInteraction();
 
-  // What documents ask of the host: the file of a replaced component opened
-  // unseen (not activated), and the closing of a document (CloseDocument).
+  // What documents ask of the host: the file of a replaced component or
+  // file reference opened unseen (not activated), placing what its last
+  // write placed (designer_files.cpp).
   HRESULT OpenFile(std::wstring_view path, Document** opened) override;
-  // A document that another open document still uses stays loaded (unseen)
-  // when it is asked to close; it closes once nothing uses it.
-  HRESULT Close(Document* document) override;
-  void FileWritten(std::wstring_view path, const Document& document) override;
 
  private:
+  enum class SaveKind { kSave, kSaveAs, kSaveCopy };
+
+  // Fires one event with the preset handling code and journals it; answers
+  // the code the sinks left.
+  LONG Fire(HostEvents source, DISPID id, const wchar_t* name, std::wstring_view subject, LONG timing,
+            const std::function<std::vector<Variant>(Variant code)>& arguments);
+  HRESULT Save(Document* document, SaveKind kind, std::wstring_view path);
+  void DefineDocumentMembers(Document& document);
   bool IsOpen(Document* document) const;
   Document* Adopt(Ref<Document> document, bool activate = true);
 
-  // Opens a file of the kind its extension names, unseen, with the
-  // components that its last write placed.
-  HRESULT OpenWrittenFile(std::wstring_view path, Document** opened);
+  // Writes the file (its folder made when missing) and remembers what the
+  // document places; false when the file cannot be written.
+  bool WriteFile(const std::wstring& path, const Document& document);
 
   Application& application_;
   std::vector<Ref<Document>> made_;
+  std::vector<Ref<DispatchObject>> occurrences_;
   // The full file names of the documents that each written file places,
   // keyed by the file's name as written.
   std::map<std::wstring, std::vector<std::wstring>> writtenFiles_;
   int newDocumentNumbers_[4] = {};
+  LONG afterTiming_ = 4098;
+  LONG presetCode_ = 514;
+  bool nullHandlingCode_ = false;
 };
 
 class Corvael {

@@ -35,6 +35,17 @@ HRESULT Coerce(const VARIANT& argument, const Param& param, Variant* value) {
   return hr;
 }
 
+// A member's failure as a type library's dispatcher reports it to a
+// late-bound caller: the HRESULT travels in the exception, the call answers
+// DISP_E_EXCEPTION.
+HRESULT MemberFailed(HRESULT hr, EXCEPINFO* exception) {
+  if (exception != nullptr) {
+    exception->bstrSource = SysAllocString(L"Corvael");
+    exception->scode = hr;
+  }
+  return DISP_E_EXCEPTION;
+}
+
 }  // namespace
 
 bool Arguments::SetStringRef(std::size_t index, std::wstring_view text) const {
@@ -89,13 +100,14 @@ STDMETHODIMP DispatchObject::GetIDsOfNames(REFIID /*iid*/, LPOLESTR* /*names*/, 
 }
 
 STDMETHODIMP DispatchObject::Invoke(DISPID id, REFIID iid, LCID /*lcid*/, WORD kind, DISPPARAMS* params,
-                                    VARIANT* result, EXCEPINFO* /*exception*/, UINT* argumentError) {
+                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+  if (exception != nullptr) *exception = EXCEPINFO{};
   return zel::GuardComEntry("sim::host::DispatchObject::Invoke",
-                            [&] { return InvokeChecked(id, iid, kind, params, result, argumentError); });
+                            [&] { return InvokeChecked(id, iid, kind, params, result, exception, argumentError); });
 }
 
 HRESULT DispatchObject::InvokeChecked(DISPID id, REFIID iid, WORD kind, const DISPPARAMS* params, VARIANT* result,
-                                      UINT* argumentError) {
+                                      EXCEPINFO* exception, UINT* argumentError) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   const Accessor* accessor = FindAccessor(id, kind);
   if (accessor == nullptr) return DISP_E_MEMBERNOTFOUND;
@@ -155,13 +167,14 @@ HRESULT DispatchObject::InvokeChecked(DISPID id, REFIID iid, WORD kind, const DI
   ++calls_[id];
   HRESULT fault = S_OK;
   const bool faulted = TakeFault(id, &fault);
-  if (faulted && FAILED(fault)) return fault;
+  if (faulted && FAILED(fault)) return MemberFailed(fault, exception);
 
   Arguments arguments(std::move(values), std::move(missing));
   Variant value;
   HRESULT hr = handler(arguments, value);
   if (faulted && SUCCEEDED(hr)) hr = fault;
-  if (SUCCEEDED(hr) && result != nullptr && !IsPut(kind)) value.MoveTo(result);
+  if (FAILED(hr)) return MemberFailed(hr, exception);
+  if (result != nullptr && !IsPut(kind)) value.MoveTo(result);
   return hr;
 }
 

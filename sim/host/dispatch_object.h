@@ -83,6 +83,8 @@ class DispatchObject : public IDispatch {
   STDMETHOD_(ULONG, Release)() override;
 
   // IDispatch. The simulator publishes no type information and no names.
+  // A member that fails answers DISP_E_EXCEPTION with its HRESULT as the
+  // exception's scode; a success code other than S_OK comes back directly.
   STDMETHOD(GetTypeInfoCount)(UINT* count) override;
   STDMETHOD(GetTypeInfo)(UINT index, LCID lcid, ITypeInfo** info) override;
   STDMETHOD(GetIDsOfNames)(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
@@ -152,8 +154,11 @@ class DispatchObject : public IDispatch {
     int remaining;  // < 0: always
   };
 
+  // The dispatcher's own checks answer their DISP_E_ codes directly; a
+  // member that fails is reported in `exception` and answers
+  // DISP_E_EXCEPTION, as a dispatcher driven by a type library reports it.
   HRESULT InvokeChecked(DISPID id, REFIID iid, WORD kind, const DISPPARAMS* params, VARIANT* result,
-                        UINT* argumentError);
+                        EXCEPINFO* exception, UINT* argumentError);
   const Accessor* FindAccessor(DISPID id, WORD kind) const;
   // The fault that answers this call instead of the member, if any; consumes one.
   bool TakeFault(DISPID id, HRESULT* hr);

@@ -44,6 +44,8 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kDocumentType, VT_I4, Access::kRead, Variant::Int(static_cast<LONG>(type)));
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
+  DefineProperty(ids::kDirty, VT_BOOL, Access::kReadWrite, Variant::Bool(fullFileName.empty()));
+  DefineProperty(ids::kSaveCount, VT_I4, Access::kRead, Variant::Int(fullFileName.empty() ? 0 : 1));
   AttachAttributeSets(*this);
   DefineReferences();
   DefineFiles();
@@ -52,6 +54,22 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }
 
 std::wstring Document::FullFileName() const { return Property(ids::kFullFileName).Text(); }
+
+bool Document::IsModified() const { return Property(ids::kDirty).boolVal != VARIANT_FALSE; }
+
+void Document::SetModified(bool modified) { SetProperty(ids::kDirty, Variant::Bool(modified)); }
+
+LONG Document::SaveCount() const { return Property(ids::kSaveCount).lVal; }
+
+void Document::MarkWritten() {
+  SetModified(false);
+  SetProperty(ids::kSaveCount, Variant::Int(SaveCount() + 1));
+}
+
+void Document::Rename(std::wstring_view fullFileName, std::wstring_view displayName) {
+  SetProperty(ids::kFullFileName, Variant::String(fullFileName));
+  SetProperty(ids::kDisplayName, Variant::String(displayName));
+}
 
 void Document::MarkClosed() {
   closed_ = true;

@@ -44,6 +44,18 @@ class Document : public DispatchObject {
   bool IsClosed() const { return closed_; }
   void MarkClosed();
 
+  // Modified since the last write (a new document is; one opened from its
+  // file is not), and the number of writes (0: never saved; a document
+  // opened from its file was saved once).
+  bool IsModified() const;
+  void SetModified(bool modified);
+  LONG SaveCount() const;
+  // The host wrote the document: not modified, one save more.
+  void MarkWritten();
+  // The document takes a new file and the display name the browser shows
+  // for it.
+  void Rename(std::wstring_view fullFileName, std::wstring_view displayName);
+
   // The full file name followed by "<name>" of the level of detail that is
   // open, or the full file name alone.
   std::wstring FullDocumentName() const;
@@ -66,15 +78,14 @@ class Document : public DispatchObject {
 
   // --- What registration and replacement use (document_files.cpp) ---------
 
-  // Whether an open document still uses this one.
-  bool IsReferencedByOpenDocument() const;
+  // Whether an occurrence of an open part or assembly still places this one.
+  bool IsPlacedInOpenDocument() const;
   // The host around the document, set when the designer opens or makes it.
   void SetHost(DocumentHost* host) { host_ = host; }
   DocumentHost* Host() const { return host_; }
-  // The saves so far (0 for a document never saved); a save writes the file.
-  LONG SaveCount() const;
+  // Sets the number of writes, as a document read from a file that was
+  // written that often.
   void SetSaveCount(LONG count);
-  bool IsModified() const;
   // The component definition of a part or an assembly; null for the others.
   ComponentDefinition* Definition() const { return definition_.get(); }
   // Places `child` in the definition and references it. DOES NOT AddRef.
@@ -89,7 +100,6 @@ class Document : public DispatchObject {
  private:
   void DefineReferences();
   void DefineFiles();
-  HRESULT WriteFile(const std::wstring& path);
   void CollectAll(std::vector<Document*>& into) const;
   void RebuildAllReferences();
 

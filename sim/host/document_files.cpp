@@ -18,8 +18,6 @@ namespace sim::host {
 Document::~Document() = default;
 
 void Document::DefineFiles() {
-  DefineProperty(ids::kSaveCount, VT_I4, Access::kRead, Variant::Int(0));
-  DefineProperty(ids::kModified, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
   DefineProperty(ids::kKindNumber, VT_I4, Access::kRead, Variant::Int(0));
   DefineProperty(ids::kReferencedDocumentsOfRegistration, VT_DISPATCH, Access::kRead,
                  Variant::Object(references_.get()));
@@ -34,52 +32,9 @@ void Document::DefineFiles() {
     DefineProperty(type_ == DocumentType::kPart ? ids::kPartComponentDefinition : ids::kAssemblyComponentDefinition,
                    VT_DISPATCH, Access::kRead, Variant::Object(definition_.get()));
   }
-
-  // Save: writes the file under the full file name; a document never saved
-  // has none to write to.
-  DefineMethod(ids::kSaveDocument, {}, [this](const Arguments&, Variant&) {
-    const std::wstring path = FullFileName();
-    if (path.empty()) return E_FAIL;
-    const HRESULT hr = WriteFile(path);
-    if (FAILED(hr)) return hr;
-    SetSaveCount(SaveCount() + 1);
-    SetProperty(ids::kModified, Variant::Bool(false));
-    return S_OK;
-  });
-  // Save as: writes the file under the name; a copy leaves the document
-  // with its own name, else the document takes the new one.
-  DefineMethod(ids::kSaveDocumentAs, {Param{VT_BSTR}, Param{VT_BOOL}}, [this](const Arguments& arguments, Variant&) {
-    const std::wstring path = arguments.Text(0);
-    if (path.empty()) return E_INVALIDARG;
-    const HRESULT hr = WriteFile(path);
-    if (FAILED(hr)) return hr;
-    if (!arguments.Bool(1)) {
-      SetProperty(ids::kFullFileName, Variant::String(path));
-      SetSaveCount(SaveCount() + 1);
-      SetProperty(ids::kModified, Variant::Bool(false));
-    }
-    return S_OK;
-  });
-  DefineMethod(ids::kCloseDocument, {Optional(VT_BOOL)},
-               [this](const Arguments&, Variant&) { return host_ == nullptr ? E_FAIL : host_->Close(this); });
 }
-
-HRESULT Document::WriteFile(const std::wstring& path) {
-  const std::filesystem::path file = HostFilePath(path);
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  FILE* written = _wfopen(path.c_str(), L"wb");
-  if (written == nullptr) return E_ACCESSDENIED;
-  std::fclose(written);
-  if (host_ != nullptr) host_->FileWritten(path, *this);
-  return S_OK;
-}
-
-LONG Document::SaveCount() const { return Property(ids::kSaveCount).lVal; }
 
 void Document::SetSaveCount(LONG count) { SetProperty(ids::kSaveCount, Variant::Int(count)); }
-
-bool Document::IsModified() const { return Property(ids::kModified).boolVal != VARIANT_FALSE; }
 
 Occurrence* Document::AddOccurrence(Document* child) {
   if (!definition_) return nullptr;

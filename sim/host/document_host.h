@@ -1,6 +1,6 @@
 // What a document asks of the host around it: a file opened as a document
-// (the file of a replaced occurrence or file reference) and the closing of
-// a document. The designer answers, as the host's document list is his.
+// (the file of a replaced occurrence or file reference). The designer
+// answers, as the host's document list is his.
 #pragma once
 
 #include <windows.h>
@@ -16,11 +16,6 @@ class DocumentHost {
   // The open document of the file, opened without showing it when none is.
   // DOES NOT AddRef.
   virtual HRESULT OpenFile(std::wstring_view path, Document** opened) = 0;
-  // Closes the open document (E_INVALIDARG otherwise).
-  virtual HRESULT Close(Document* document) = 0;
-  // The document was written to the file: what it places is what a later
-  // opening of the file places.
-  virtual void FileWritten(std::wstring_view path, const Document& document) = 0;
 
  protected:
   ~DocumentHost() = default;

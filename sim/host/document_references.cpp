@@ -56,9 +56,13 @@ void Document::ReplaceReference(Document* replaced, Document* replacement) {
   RebuildAllReferences();
 }
 
-bool Document::IsReferencedByOpenDocument() const {
+bool Document::IsPlacedInOpenDocument() const {
   for (const Document* parent : referencedBy_) {
-    if (!parent->IsClosed()) return true;
+    if (parent->IsClosed() || !parent->definition_) continue;
+    Collection& occurrences = parent->definition_->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i) {
+      if (static_cast<Occurrence*>(occurrences.At(i))->Placed() == this) return true;
+    }
   }
   return false;
 }

@@ -54,6 +54,10 @@ inline constexpr DISPID kFileOperation = 0x300B601;
 // Documents (the open documents collection).
 inline constexpr DISPID kOpenDocument = 0x3000302;
 
+// NameValueMap (an event's context)
+inline constexpr DISPID kNameValueMapAdd = 0x3004C01;
+inline constexpr DISPID kNameValueMapValue = 0x3004C02;
+
 // Environment.
 inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
 
@@ -92,16 +96,27 @@ inline constexpr DISPID kOnTerminate = 0x3005482;
 inline constexpr DISPID kDisplayName = 0x3000201;
 inline constexpr DISPID kFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
+inline constexpr DISPID kCloseDocument = 0x3000207;
+inline constexpr DISPID kDirty = 0x3000208;
+inline constexpr DISPID kSaveDocument = 0x3000209;
+inline constexpr DISPID kSaveDocumentAs = 0x300020A;
+inline constexpr DISPID kSaveCount = 0x3000216;
+
+// Application events.
+inline constexpr DISPID kOnNewDocument = 0x3000610;
+inline constexpr DISPID kOnOpenDocument = 0x3000611;
+inline constexpr DISPID kOnSaveDocument = 0x3000612;
+inline constexpr DISPID kOnCloseDocument = 0x3000613;
+inline constexpr DISPID kOnReleaseDocument = 0x300062A;
+
+// ComponentOccurrence and the assembly events.
+inline constexpr DISPID kOccurrenceName = 0x400133B;
+inline constexpr DISPID kOnNewOccurrence = 0x6001005;
 inline constexpr DISPID kFullDocumentName = 0x300024D;
 inline constexpr DISPID kReferencedDocuments = 0x3000250;
 inline constexpr DISPID kAllReferencedDocuments = 0x3000252;
 // What registration and replacement use of a document.
-inline constexpr DISPID kCloseDocument = 0x3000207;
-inline constexpr DISPID kModified = 0x3000208;
-inline constexpr DISPID kSaveDocument = 0x3000209;
-inline constexpr DISPID kSaveDocumentAs = 0x300020A;
 inline constexpr DISPID kReferencedDocumentsOfRegistration = 0x3000212;
-inline constexpr DISPID kSaveCount = 0x3000216;
 inline constexpr DISPID kPropertySets = 0x300021F;
 inline constexpr DISPID kDocumentFile = 0x300024C;
 inline constexpr DISPID kTypedEntries = 0x300025A;

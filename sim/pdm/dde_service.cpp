@@ -32,21 +32,37 @@ void DdeService::Release() {
   changed_.notify_all();
 }
 
+DdeService::DdeService() : commandArrived_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+DdeService::~DdeService() {
+  Stop();
+  if (commandArrived_ != nullptr) CloseHandle(commandArrived_);
+}
+
 bool DdeService::WaitForCommands(size_t count) {
   // The waiting thread takes the messages sent to its windows meanwhile: a
   // client that opens a conversation sends its initiation to every top-level
-  // window and waits until each has answered.
+  // window and waits until each has answered. It wakes when the service
+  // signals a command, or when a message arrives; the ten seconds only end a
+  // wait for a command that never comes.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (received_.size() < count) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return received_.size() >= count; });
-    lock.unlock();
-    MSG message;
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    lock.lock();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (received_.size() >= count) return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || commandArrived_ == nullptr) return false;
+    const DWORD woken =
+        MsgWaitForMultipleObjects(1, &commandArrived_, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0 + 1) {
+      MSG message;
+      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    } else if (woken != WAIT_OBJECT_0 && woken != WAIT_TIMEOUT) {
+      return false;
+    }
   }
-  return true;
 }
 
 std::vector<std::vector<BYTE>> DdeService::Received() {
@@ -67,6 +83,7 @@ UINT DdeService::Receive(const std::vector<BYTE>& data) {
     return DMLERR_BUSY;
   }
   received_.push_back(data);
+  SetEvent(commandArrived_);
   changed_.notify_all();
   changed_.wait(lock, [&] { return !held_; });
   if (throws_) ThrowFromTransaction();

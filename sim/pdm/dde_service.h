@@ -20,10 +20,10 @@ class DdeService {
   static constexpr wchar_t kService[] = L"ZEL.KESTRANA5.DDE";
   static constexpr wchar_t kTopic[] = L"System";
 
-  DdeService() = default;
+  DdeService();
   DdeService(const DdeService&) = delete;
   DdeService& operator=(const DdeService&) = delete;
-  ~DdeService() { Stop(); }
+  ~DdeService();
 
   // False when this build has no way to offer the service.
   bool Start();
@@ -44,8 +44,9 @@ class DdeService {
   void Hold();
   void Release();
 
-  // Waits up to ten seconds until `count` commands were received, taking the
-  // messages sent to the calling thread meanwhile.
+  // Waits until `count` commands were received, on the event the service
+  // signals for each command, taking the messages sent to the calling thread
+  // meanwhile; false after ten seconds without them.
   bool WaitForCommands(size_t count);
   std::vector<std::vector<BYTE>> Received();
   // Every transaction that reached the service, busy answers included.
@@ -63,6 +64,8 @@ class DdeService {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  // Signalled for each command received.
+  HANDLE commandArrived_ = nullptr;
   std::vector<std::vector<BYTE>> received_;
   int busyTimes_ = 0;
   int attempts_ = 0;

@@ -265,30 +265,58 @@ std::optional<ModelAnswer> CalledDialog(PdmModel& model, const Request& request,
   return ModelAnswer{Reply::Text(*answer), {}};
 }
 
+std::optional<ModelAnswer> SelectByProcedure(PdmModel& model, const Request& request, const DialogCall& call) {
+  return Select(model, request, call, call.procedure, L"", call.arguments);
+}
+
+// The dialogs that an expression calls, one row per procedure: its name and
+// what it shows and answers.
+struct DialogExpression {
+  std::wstring_view procedure;
+  std::optional<ModelAnswer> (*run)(PdmModel& model, const Request& request, const DialogCall& call);
+};
+
+const DialogExpression kDialogExpressions[] = {
+    {L"ConfirmNewModal", Confirm},
+    {L"ConfirmNewAttachmentModal", Confirm},
+    {L"SaveNewModalNoDialog", Confirm},
+    {L"SelectDocument", SelectByProcedure},
+    {L"SelectAttachmentDocument", SelectByProcedure},
+    {L"SelectRelatedDrawing", SelectByProcedure},
+    {L"SelectDocumentFromAll", SelectByProcedure},
+    {L"___ForRela", DocumentDialog},
+};
+
 std::optional<ModelAnswer> AnswerDialogExpression(PdmModel& model, const Request& request) {
   const std::optional<DialogCall> call = ParseDialogCall(request.text);
   if (!call) return CalledDialog(model, request, request.text);
-  if (call->procedure == L"ConfirmNewModal" || call->procedure == L"ConfirmNewAttachmentModal" ||
-      call->procedure == L"SaveNewModalNoDialog")
-    return Confirm(model, request, *call);
-  if (call->procedure == L"SelectDocument" || call->procedure == L"SelectAttachmentDocument" ||
-      call->procedure == L"SelectRelatedDrawing" || call->procedure == L"SelectDocumentFromAll")
-    return Select(model, request, *call, call->procedure, L"", call->arguments);
-  if (call->procedure == L"___ForRela") return DocumentDialog(model, request, *call);
+  for (const DialogExpression& row : kDialogExpressions) {
+    if (row.procedure == call->procedure) return row.run(model, request, *call);
+  }
   return Unknown(request);
 }
+
+// The steps of the dialog protocols that a Call names, one row per name.
+struct DialogStep {
+  std::wstring_view name;
+  std::optional<ModelAnswer> (*run)(PdmModel& model, const Request& request);
+};
+
+const DialogStep kDialogSteps[] = {
+    {L"StartNewModal", Start},   {L"StartNewAttachmentModal", Start},
+    {L"StartCopyModal", Start},  {L"StartNewVersionModal", Start},
+    {L"SetNewModal", Set},       {L"SetNewAttachmentModal", Set},
+    {L"___ForRela", UpdateUser},
+};
 
 }  // namespace
 
 std::optional<ModelAnswer> AnswerDialogRequest(PdmModel& model, const Request& request) {
   if (request.kind == RequestKind::kPrep) return AnswerDialogExpression(model, request);
   if (request.kind != RequestKind::kCall) return std::nullopt;
-  const std::wstring& command = request.text;
-  if (command == L"StartNewModal" || command == L"StartNewAttachmentModal" || command == L"StartCopyModal" ||
-      command == L"StartNewVersionModal")
-    return Start(model, request);
-  if (command == L"SetNewModal" || command == L"SetNewAttachmentModal") return Set(model, request);
-  if (command == L"___ForRela") return UpdateUser(model, request);
+  for (const DialogStep& row : kDialogSteps) {
+    if (row.name == request.text) return row.run(model, request);
+  }
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "sim/pdm/collecting_procedures.h"
 #include "sim/pdm/dialog_answers.h"
 #include "sim/pdm/expression_evaluator.h"
+#include "sim/pdm/procedure_table.h"
 #include "sim/pdm/record_procedures.h"
 
 namespace sim::pdm {
@@ -84,37 +85,21 @@ std::optional<std::wstring> ChangedField(const std::wstring& procedure) {
   return entry;
 }
 
-// "db=Folder_All_Document ZELKEY=key ___ChangeField 'NAME=value'" writes the
-// document's field.
-// "db=Folder_All_Document ZELKEY=key ___Lock" (or "LockOnOpen") reserves the
-// document for the client's user, "___UnLock" releases it: another user's
-// reservation stays. "ApplForceUnlockDocument" releases it whoever holds it.
-std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& argument) {
-  constexpr std::wstring_view kHead = L"db=Folder_All_Document ZELKEY=";
-  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
-  const auto blank = argument.find(L' ', kHead.size());
-  if (blank == std::wstring::npos || blank == kHead.size()) return std::nullopt;
-  const std::wstring key = argument.substr(kHead.size(), blank - kHead.size());
-  const std::wstring procedure = argument.substr(blank + 1);
-  if (const auto entry = ChangedField(procedure)) {
-    if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
-    const auto equals = entry->find(L'=');
-    if (equals == std::wstring::npos || equals == 0) return kRefused;
-    model.PutDocument(key).fields[entry->substr(0, equals)] = entry->substr(equals + 1);
-    return 0;
-  }
-  const bool lock = procedure == L"___Lock" || procedure == L"LockOnOpen";
-  const bool force = procedure == L"ApplForceUnlockDocument";
-  // The PDM procedure leaves the highest version's revision in a symbol.
-  if (procedure == L"GetHighestVersion \"tempRevision\" ") {
-    const Record* document = model.FindRecord(Folder::kDocuments, key);
-    if (document == nullptr) return kRefused;
-    model.SetSymbol(L"tempRevision", document->Field(L"HighestRevision").value_or(L""));
-    return 0;
-  }
-  if (procedure == L"ShowElementDetails" || procedure == L"m_ReportObsoleteDocuments")
-    return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
-  if (!lock && !force && procedure != L"___UnLock") return std::nullopt;
+// "___ChangeField 'NAME=value'" writes the document's field.
+std::optional<LONG> ChangeField(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  const auto entry = ChangedField(procedure);
+  if (!entry) return std::nullopt;
+  if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
+  const auto equals = entry->find(L'=');
+  if (equals == std::wstring::npos || equals == 0) return kRefused;
+  model.PutDocument(key).fields[entry->substr(0, equals)] = entry->substr(equals + 1);
+  return 0;
+}
+
+// "___Lock" (or "LockOnOpen") reserves the document for the client's user,
+// "___UnLock" releases it: another user's reservation stays.
+// "ApplForceUnlockDocument" releases it whoever holds it.
+std::optional<LONG> Reserve(PdmModel& model, const std::wstring& key, bool lock, bool force) {
   if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
   Record& document = model.PutDocument(key);
   const std::wstring user = model.Symbol(L"USERID").value_or(L"");
@@ -128,24 +113,113 @@ std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& ar
   return 0;
 }
 
+std::optional<LONG> Lock(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (procedure != L"___Lock" && procedure != L"LockOnOpen") return std::nullopt;
+  return Reserve(model, key, true, false);
+}
+
+std::optional<LONG> Unlock(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (procedure != L"___UnLock") return std::nullopt;
+  return Reserve(model, key, false, false);
+}
+
+std::optional<LONG> ForceUnlock(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (procedure != L"ApplForceUnlockDocument") return std::nullopt;
+  return Reserve(model, key, false, true);
+}
+
+// The PDM procedure leaves the highest version's revision in a symbol.
+std::optional<LONG> HighestVersion(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (procedure != L"GetHighestVersion \"tempRevision\" ") return std::nullopt;
+  const Record* document = model.FindRecord(Folder::kDocuments, key);
+  if (document == nullptr) return kRefused;
+  model.SetSymbol(L"tempRevision", document->Field(L"HighestRevision").value_or(L""));
+  return 0;
+}
+
+// Client utilities on a document: the transcript keeps them.
+std::optional<LONG> DocumentUtility(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (procedure != L"ShowElementDetails" && procedure != L"m_ReportObsoleteDocuments") return std::nullopt;
+  return model.FindRecord(Folder::kDocuments, key) != nullptr ? 0 : kRefused;
+}
+
+const DocumentProcedure kDocumentProcedures[] = {
+    {L"___ChangeField", ChangeField},
+    {L"___Lock", Lock},
+    {L"LockOnOpen", Lock},
+    {L"___UnLock", Unlock},
+    {L"ApplForceUnlockDocument", ForceUnlock},
+    {L"GetHighestVersion", HighestVersion},
+    {L"ShowElementDetails", DocumentUtility},
+    {L"m_ReportObsoleteDocuments", DocumentUtility},
+    {L"BomStart", RunBomRecord},
+    {L"BomElementStart", RunBomRecord},
+    {L"BomElementInfo", RunBomRecord},
+    {L"BomElementEnd", RunBomRecord},
+    {L"BomEnd", RunBomRecord},
+    {L"NewExternBom", RegisterExternBom},
+    {L"NewAttachmentFile", RegisterAttachment},
+    {L"PreCheckMarkupFile", CheckMarkupFile},
+};
+
+// "db=Folder_All_Document ZELKEY=key <procedure>": the row of the
+// procedure's first word.
+std::optional<LONG> RunDocumentProcedure(PdmModel& model, const std::wstring& argument) {
+  constexpr std::wstring_view kHead = L"db=Folder_All_Document ZELKEY=";
+  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
+  const auto blank = argument.find(L' ', kHead.size());
+  if (blank == std::wstring::npos || blank == kHead.size()) return std::nullopt;
+  const std::wstring key = argument.substr(kHead.size(), blank - kHead.size());
+  const std::wstring procedure = argument.substr(blank + 1);
+  const std::wstring_view word = std::wstring_view(procedure).substr(0, procedure.find(L' '));
+  for (const DocumentProcedure& row : kDocumentProcedures) {
+    if (row.word == word) return row.run(model, key, procedure);
+  }
+  return std::nullopt;
+}
+
+std::optional<LONG> Accept(PdmModel&, const std::wstring&) { return 0; }
+
+template <LONG (*Run)(PdmModel&, const std::wstring&)>
+std::optional<LONG> Always(PdmModel& model, const std::wstring& argument) {
+  return Run(model, argument);
+}
+
+std::optional<LONG> CollectForRela(PdmModel& model, const std::wstring& argument) {
+  return RunCollectingProcedure(model, L"___ForRela", argument);
+}
+
+std::optional<LONG> CollectForAllRela(PdmModel& model, const std::wstring& argument) {
+  return RunCollectingProcedure(model, L"___ForAllRela", argument);
+}
+
+// Every procedure the client runs from its model, in the order rows of one
+// name are tried.
+const Procedure kProcedures[] = {
+    {L"___Environment", Always<SetEnvironment>},
+    {L"___WriteConfiguration", Always<WriteConfiguration>},
+    {L"___ForRela", CollectForRela},
+    {L"___ForAllRela", CollectForAllRela},
+    {L"___ForRela", CreateJob},
+    {L"___ForRela", RunDocumentProcedure},
+    // Client utilities whose effect lies outside the model: the transcript keeps them.
+    {L"___DbUtils", Accept},
+    {L"___Shell", Accept},
+    {L"ApplCall", Accept},
+    {L"m_ReportObsoleteDocuments", Accept},
+    {L"SetProperty", Always<SetProperty>},
+    {L"DocumentStructureStart", StartStructure},
+    {L"DocumentStructureElement", AddStructureElement},
+    {L"DocumentStructureEnd", EndStructure},
+    {L"FillMissingItemLinkMap", NoteMissingItem},
+    // Notifications of the host's saves and closes: the transcript keeps them.
+    {L"OnAppSaveFile", Accept},
+    {L"OnAppCloseFile", Accept},
+};
+
 ModelAnswer RunProcedure(PdmModel& model, const Request& request) {
-  if (request.text == L"___Environment") return {Reply::Value(SetEnvironment(model, request.arg1)), {}};
-  if (request.text == L"___WriteConfiguration") return {Reply::Value(WriteConfiguration(model, request.arg1)), {}};
-  if (const auto result = RunCollectingProcedure(model, request.text, request.arg1)) return {Reply::Value(*result), {}};
-  if (request.text == L"___ForRela") {
-    if (const auto result = CreateJob(model, request.arg1)) return {Reply::Value(*result), {}};
-  }
-  // Client utilities whose effect lies outside the model: the transcript keeps them.
-  if (request.text == L"___DbUtils" || request.text == L"___Shell" || request.text == L"ApplCall" ||
-      request.text == L"m_ReportObsoleteDocuments")
-    return {Reply::Value(0), {}};
-  if (request.text == L"SetProperty") return {Reply::Value(SetProperty(model, request.arg1)), {}};
-  if (const auto result = RunRecordProcedure(model, request)) return {Reply::Value(*result), {}};
-  // Notifications of the host's saves and closes: the transcript keeps them.
-  if (request.text == L"OnAppSaveFile" || request.text == L"OnAppCloseFile") return {Reply::Value(0), {}};
-  if (request.text == L"___ForRela") {
-    if (const auto result = RunDocumentProcedure(model, request.arg1)) return {Reply::Value(*result), {}};
-  }
+  if (const auto result = RunFirstAnswering(kProcedures, model, request.text, request.arg1))
+    return {Reply::Value(*result), {}};
   return {Reply::Value(kRefused), {request.text}};
 }
 

@@ -84,13 +84,22 @@ bool HoldsDocument(const PdmModel& model, std::wstring_view key) {
   return model.FindRecord(Folder::kDocuments, key) != nullptr;
 }
 
-LONG StartStructure(PdmModel& model, const std::wstring& key) {
+// The procedure text after its word.
+Reader AfterWord(const std::wstring& procedure) {
+  Reader reader(procedure);
+  static_cast<void>(reader.Word());
+  return reader;
+}
+
+}  // namespace
+
+std::optional<LONG> StartStructure(PdmModel& model, const std::wstring& key) {
   if (!HoldsDocument(model, key)) return kRefused;
   model.Book().openStructures[key] = DocumentStructure{};
   return 0;
 }
 
-LONG AddStructureElement(PdmModel& model, const std::wstring& argument) {
+std::optional<LONG> AddStructureElement(PdmModel& model, const std::wstring& argument) {
   Reader reader(argument);
   const auto parent = reader.Word();
   const auto child = reader.Word();
@@ -102,7 +111,7 @@ LONG AddStructureElement(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
-LONG EndStructure(PdmModel& model, const std::wstring& argument) {
+std::optional<LONG> EndStructure(PdmModel& model, const std::wstring& argument) {
   Reader reader(argument);
   const auto parent = reader.Word();
   const auto number = reader.Number();
@@ -118,13 +127,17 @@ LONG EndStructure(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
-LONG NoteMissingItem(PdmModel& model, const std::wstring& key) {
+std::optional<LONG> NoteMissingItem(PdmModel& model, const std::wstring& key) {
   if (!HoldsDocument(model, key)) return kRefused;
   model.Book().missingItems.push_back(key);
   return 0;
 }
 
-LONG RunBomRecord(RecordBook& book, const std::wstring& key, const std::wstring& record, Reader& reader) {
+std::optional<LONG> RunBomRecord(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (!HoldsDocument(model, key)) return kRefused;
+  RecordBook& book = model.Book();
+  Reader reader(procedure);
+  const std::wstring record = reader.Word().value_or(L"");
   if (record == L"BomStart") {
     if (!reader.AtEnd()) return kRefused;
     book.openBoms[key] = RecordBook::OpenBom{};
@@ -163,53 +176,37 @@ LONG RunBomRecord(RecordBook& book, const std::wstring& key, const std::wstring&
   return 0;
 }
 
-std::optional<LONG> RunDocumentRecord(PdmModel& model, const std::wstring& argument) {
-  constexpr std::wstring_view kHead = L"db=Folder_All_Document ZELKEY=";
-  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
-  Reader reader(std::wstring_view(argument).substr(kHead.size()));
-  const auto key = reader.Word();
-  const auto record = reader.Word();
-  if (!key || !record) return std::nullopt;
-  const bool bom = *record == L"BomStart" || *record == L"BomElementStart" || *record == L"BomElementInfo" ||
-                   *record == L"BomElementEnd" || *record == L"BomEnd";
-  if (!bom && *record != L"NewExternBom" && *record != L"NewAttachmentFile" && *record != L"PreCheckMarkupFile")
-    return std::nullopt;
-  if (!HoldsDocument(model, *key)) return kRefused;
-  RecordBook& book = model.Book();
-  if (bom) return RunBomRecord(book, *key, *record, reader);
-  if (*record == L"NewExternBom") {
-    const auto path = reader.DoubleQuoted();
-    if (!path || reader.Rest() != L"1") return kRefused;
-    book.Put(*key).externBoms.push_back(*path);
-    return 0;
-  }
-  if (*record == L"NewAttachmentFile") {
-    const auto path = reader.DoubleQuoted();
-    const auto startKey = reader.DoubleQuoted();
-    const auto first = reader.Number();
-    const auto second = reader.Number();
-    if (!path || !startKey || !first || !second || !reader.AtEnd()) return kRefused;
-    book.Put(*key).attachments.push_back(Attachment{*path, *startKey, *first, *second});
-    return 0;
-  }
-  const auto path = reader.Apostrophed();
-  if (!path || !reader.AtEnd()) return kRefused;
-  book.Put(*key).markupChecks.push_back(*path);
-  const Record* document = model.FindRecord(Folder::kDocuments, *key);
-  model.SetSymbol(L"markupFileNum", document->Field(L"MarkupFileNum").value_or(L"0"));
-  model.SetSymbol(L"fileName", document->Field(L"MarkupFileName").value_or(L""));
+std::optional<LONG> RegisterExternBom(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (!HoldsDocument(model, key)) return kRefused;
+  Reader reader = AfterWord(procedure);
+  const auto path = reader.DoubleQuoted();
+  if (!path || reader.Rest() != L"1") return kRefused;
+  model.Book().Put(key).externBoms.push_back(*path);
   return 0;
 }
 
-}  // namespace
+std::optional<LONG> RegisterAttachment(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (!HoldsDocument(model, key)) return kRefused;
+  Reader reader = AfterWord(procedure);
+  const auto path = reader.DoubleQuoted();
+  const auto startKey = reader.DoubleQuoted();
+  const auto first = reader.Number();
+  const auto second = reader.Number();
+  if (!path || !startKey || !first || !second || !reader.AtEnd()) return kRefused;
+  model.Book().Put(key).attachments.push_back(Attachment{*path, *startKey, *first, *second});
+  return 0;
+}
 
-std::optional<LONG> RunRecordProcedure(PdmModel& model, const Request& request) {
-  if (request.text == L"DocumentStructureStart") return StartStructure(model, request.arg1);
-  if (request.text == L"DocumentStructureElement") return AddStructureElement(model, request.arg1);
-  if (request.text == L"DocumentStructureEnd") return EndStructure(model, request.arg1);
-  if (request.text == L"FillMissingItemLinkMap") return NoteMissingItem(model, request.arg1);
-  if (request.text == L"___ForRela") return RunDocumentRecord(model, request.arg1);
-  return std::nullopt;
+std::optional<LONG> CheckMarkupFile(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
+  if (!HoldsDocument(model, key)) return kRefused;
+  Reader reader = AfterWord(procedure);
+  const auto path = reader.Apostrophed();
+  if (!path || !reader.AtEnd()) return kRefused;
+  model.Book().Put(key).markupChecks.push_back(*path);
+  const Record* document = model.FindRecord(Folder::kDocuments, key);
+  model.SetSymbol(L"markupFileNum", document->Field(L"MarkupFileNum").value_or(L"0"));
+  model.SetSymbol(L"fileName", document->Field(L"MarkupFileName").value_or(L""));
+  return 0;
 }
 
 }  // namespace sim::pdm

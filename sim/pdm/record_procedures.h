@@ -24,11 +24,21 @@
 #include <optional>
 
 #include "sim/pdm/pdm_model.h"
-#include "sim/pdm/request.h"
 
 namespace sim::pdm {
 
-// The answer when the request is one of these procedures, else nullopt.
-std::optional<LONG> RunRecordProcedure(PdmModel& model, const Request& request);
+// Rows of the client's procedure table (procedure_table.h): each reads its
+// argument and answers 0 or -1.
+std::optional<LONG> StartStructure(PdmModel& model, const std::wstring& key);
+std::optional<LONG> AddStructureElement(PdmModel& model, const std::wstring& argument);
+std::optional<LONG> EndStructure(PdmModel& model, const std::wstring& argument);
+std::optional<LONG> NoteMissingItem(PdmModel& model, const std::wstring& key);
+// Rows of the document procedures of "___ForRela": BomStart, BomElementStart,
+// BomElementInfo, BomElementEnd, BomEnd; NewExternBom; NewAttachmentFile;
+// PreCheckMarkupFile.
+std::optional<LONG> RunBomRecord(PdmModel& model, const std::wstring& key, const std::wstring& procedure);
+std::optional<LONG> RegisterExternBom(PdmModel& model, const std::wstring& key, const std::wstring& procedure);
+std::optional<LONG> RegisterAttachment(PdmModel& model, const std::wstring& key, const std::wstring& procedure);
+std::optional<LONG> CheckMarkupFile(PdmModel& model, const std::wstring& key, const std::wstring& procedure);
 
 }  // namespace sim::pdm

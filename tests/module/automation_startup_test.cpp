@@ -24,6 +24,7 @@
 #include "sim/pdm/addin_connection.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/transcript_verifier.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ const std::pair<std::wstring, std::wstring> kStartUpTexts[] = {
     {L"crvt548", L"Kestrana cannot be reached: the document is not saved."},
 };
 
-std::filesystem::path Workspace() {
-  return std::filesystem::temp_directory_path() / ("automation_startup_" + std::to_string(GetCurrentProcessId()));
-}
+std::filesystem::path Workspace() { return zeltest::ProcessTempPath("automation_startup"); }
 
 // The log's lines without time stamps and header lines: "INFO: ...".
 Lines LogLines() {

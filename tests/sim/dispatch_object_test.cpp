@@ -301,5 +301,57 @@ TEST_F(DispatchFaultTest, EveryCallFailsForAnObjectWhoseHostSideIsGone) {
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Invoke(server_.get(), kNotDefined, DISPATCH_METHOD, {}));
 }
 
+// What a late-bound caller that reads the exception itself receives: the
+// dispatcher's own checks answer directly, a member's failure arrives as
+// DISP_E_EXCEPTION with the member's HRESULT as scode, a success code as it is.
+struct RawAnswer {
+  HRESULT invoke;
+  SCODE scode;
+  bool source;
+};
+
+RawAnswer InvokeRaw(DispatchObject& server, DISPID id, std::vector<Variant> comOrder) {
+  std::vector<VARIANT> arguments(comOrder.begin(), comOrder.end());
+  DISPPARAMS params{arguments.empty() ? nullptr : arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+  EXCEPINFO exception{};
+  exception.scode = 0x1234;  // the server clears what the caller left
+  Variant result;
+  UINT argumentError = 0;
+  const HRESULT hr =
+      server.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result.Receive(), &exception, &argumentError);
+  const RawAnswer answer{hr, exception.scode, exception.bstrSource != nullptr};
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  return answer;
+}
+
+TEST_F(DispatchFaultTest, AFailingMemberIsReportedAsAnExceptionThatCarriesItsHresult) {
+  for (const HRESULT member : {E_POINTER, E_NOINTERFACE, E_INVALIDARG, E_FAIL}) {
+    server_->FailNextCalls(kAdd, 1, member);
+    const RawAnswer answer = InvokeRaw(*server_, kAdd, {Variant::Bool(false), Variant::Int(1)});
+    EXPECT_EQ(answer.invoke, DISP_E_EXCEPTION);
+    EXPECT_EQ(answer.scode, member);
+    EXPECT_TRUE(answer.source);
+  }
+  // The member's own answer travels the same way.
+  Variant nullCode = Variant::IntRef(nullptr);
+  const RawAnswer handler = InvokeRaw(*server_, kSetCode, {nullCode});
+  EXPECT_EQ(handler.invoke, DISP_E_EXCEPTION);
+  EXPECT_EQ(handler.scode, E_POINTER);
+  // A success code is no exception; the dispatcher's checks answer directly.
+  server_->FailNextCalls(kAdd, 1, S_FALSE);
+  EXPECT_EQ(InvokeRaw(*server_, kAdd, {Variant::Bool(false), Variant::Int(1)}).invoke, S_FALSE);
+  const RawAnswer unknown = InvokeRaw(*server_, kNotDefined, {});
+  EXPECT_EQ(unknown.invoke, DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(unknown.scode, 0);
+  EXPECT_EQ(InvokeRaw(*server_, kAdd, {Variant::Int(1)}).invoke, DISP_E_BADPARAMCOUNT);
+  // Without an exception to fill, the call still answers DISP_E_EXCEPTION.
+  server_->FailNextCalls(kStored, 1, E_FAIL);
+  DISPPARAMS none{};
+  EXPECT_EQ(server_->Invoke(kStored, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr),
+            DISP_E_EXCEPTION);
+}
+
 }  // namespace
 }  // namespace sim::host

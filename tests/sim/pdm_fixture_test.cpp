@@ -12,6 +12,7 @@
 #include "sim/pdm/fixture.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/local_files.h"
+#include "tests/temp_path.h"
 
 namespace sim::pdm {
 namespace {
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"line 2: no encoding \"latin\" (ansi, utf-8, utf-8 with mark, utf-16)"}));
 
 TEST(PdmFixtureTest, ReadsAUtf8FileWithOrWithoutItsByteOrderMark) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "sim_pdm_fixture_test.pdm";
+  const std::filesystem::path file = zeltest::ProcessTempPath("sim_pdm_fixture_test", ".pdm");
   for (const char* bom : {"", "\xEF\xBB\xBF"}) {
     {
       std::ofstream out(file, std::ios::binary);

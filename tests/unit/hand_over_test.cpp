@@ -5,6 +5,9 @@
 // out.
 #include <io.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "registration_support.h"
 #include "sim/host/invoke.h"
 
@@ -118,8 +121,11 @@ TEST_F(HandOverTest, ADocumentThePDMExcludesIsNeitherRegisteredNorSwapped) {
 TEST_F(HandOverTest, ATopDocumentWrittenUnderItsOwnNameIsNotRegistered) {
   // The designer saved the assembly once under a name of his own, and the
   // file is still there.
-  top_->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(Named(L"\\Work\\Gearbox.qam")));
-  ASSERT_EQ(sim::host::Invoke(top_, sim::host::ids::kSaveDocument, DISPATCH_METHOD, {}), S_OK);
+  const std::wstring written = Named(L"\\Work\\Gearbox.qam");
+  top_->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(written));
+  top_->SetSaveCount(1);
+  std::filesystem::create_directories(sim::host::HostFilePath(written).parent_path());
+  std::ofstream(sim::host::HostFilePath(written)).flush();
   client_.Core().EditModel([](sim::pdm::PdmModel& model) { model.SetText(L"crvt689", L"Save it through the PDM."); });
   EXPECT_EQ(HandOver(), S_OK);
   EXPECT_EQ(count_, 0);

@@ -17,6 +17,7 @@
 #include "sim/host/addin_boundary.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ class DocumentFileTest : public HostAppHelperTest {
  protected:
   void SetUp() override {
     HostAppHelperTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("host_app_helper_test_" + std::to_string(GetCurrentProcessId()));
+    folder_ = zeltest::ProcessTempPath("host_app_helper_test");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     std::ofstream(folder_ / "Writable.qpt") << "part";

@@ -23,6 +23,7 @@
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 #include "zel/config.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct Configuration {
 class MsgHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("msg_handler_test_" + std::to_string(GetCurrentProcessId()));
+    folder_ = zeltest::ProcessTempPath("msg_handler_test");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     CMsgHandler::SetClockForTesting(&clock_);

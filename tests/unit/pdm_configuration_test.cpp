@@ -14,7 +14,7 @@
 
 #include "pdm/KestranaApplication.h"
 #include "sim/pdm/kestrana_client.h"
-#include "sim/pdm/transcript_verifier.h"
+#include "simulated_pdm.h"
 
 namespace {
 
@@ -24,25 +24,15 @@ class ConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(client_.StartResult(), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
+    ASSERT_TRUE(pdmtest::Connect(client_, app_));
   }
   void TearDown() override {
     app_.ReleaseCallback();
     CoUninitialize();
   }
 
-  void Load(const std::wstring& fixture) {
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(fixture, &error), S_OK) << error;
-  }
-  testing::AssertionResult TranscriptIs(const Lines& lines) {
-    testing::AssertionResult same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
-    client_.Core().ClearTranscript();
-    return same;
-  }
+  void Load(const std::wstring& fixture) { ASSERT_TRUE(pdmtest::LoadFixture(client_, fixture)); }
+  testing::AssertionResult TranscriptIs(const Lines& lines) { return pdmtest::TakeTranscriptIs(client_, lines); }
 
   sim::pdm::KestranaClient client_;
   CKestranaApplication app_;

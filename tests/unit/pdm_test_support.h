@@ -19,6 +19,7 @@
 #include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
+#include "tests/temp_path.h"
 
 namespace pdmtest {
 
@@ -110,12 +111,8 @@ class NotACallback : public IUnknown {
   std::atomic<ULONG> references_{0};
 };
 
-// The PDM workspace folder of every test of this executable that starts the
-// log. The gateway keeps the first workspace folder that the PDM names for
-// the life of the process, so all of them must name the same one.
-inline std::filesystem::path Workspace() {
-  return std::filesystem::temp_directory_path() / ("msg_handler_test_" + std::to_string(GetCurrentProcessId()));
-}
+// The PDM workspace folder of the tests that start the log.
+inline std::filesystem::path Workspace() { return zeltest::ProcessTempPath("pdm_workspace"); }
 
 // The add-in's log, started for one test with a fixed clock and every type
 // but MSG written (as when attended), and read back as its lines without

@@ -11,7 +11,7 @@
 #include "core/kernel/Settings.h"
 #include "pdm/KestranaApplication.h"
 #include "sim/pdm/kestrana_client.h"
-#include "sim/pdm/transcript_verifier.h"
+#include "simulated_pdm.h"
 
 namespace {
 
@@ -67,20 +67,9 @@ class SettingsTest : public ::testing::Test {
     CoUninitialize();
   }
 
-  void Load(const wchar_t* fixture) {
-    std::wstring error;
-    ASSERT_EQ(client_.LoadFixture(fixture, &error), S_OK) << error;
-  }
-  void Connect() {
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
-  }
-  testing::AssertionResult TranscriptIs(const Lines& lines) {
-    testing::AssertionResult same = sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(lines);
-    client_.Core().ClearTranscript();
-    return same;
-  }
+  void Load(const wchar_t* fixture) { ASSERT_TRUE(pdmtest::LoadFixture(client_, fixture)); }
+  void Connect() { ASSERT_TRUE(pdmtest::Connect(client_, theKestranaApp)); }
+  testing::AssertionResult TranscriptIs(const Lines& lines) { return pdmtest::TakeTranscriptIs(client_, lines); }
 
   sim::pdm::KestranaClient client_;
 };

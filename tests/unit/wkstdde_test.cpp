@@ -14,6 +14,7 @@
 #include "pdm/wkstdde.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/dde_service.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -30,11 +31,61 @@ std::vector<BYTE> Utf16Bytes(const std::wstring& text) {
   return bytes;
 }
 
+// The threads of asynchronous executions, made through the client's seam
+// so that a test can wait for each to end: the thread runs the client's
+// routine, then signals its end.
+class ExecutionThreads {
+ public:
+  ExecutionThreads() {
+    s_current = this;
+    SetDdeThreadCreatorForTesting(&Create);
+  }
+  ~ExecutionThreads() {
+    SetDdeThreadCreatorForTesting(nullptr);
+    for (HANDLE ended : ended_) CloseHandle(ended);
+    s_current = nullptr;
+  }
+
+  // Waits until the `number`th thread (from 1) has ended; false when it never
+  // started or did not end in ten seconds.
+  bool WaitForEnd(std::size_t number) {
+    if (number == 0 || number > ended_.size()) return false;
+    return WaitForSingleObject(ended_[number - 1], 10000) == WAIT_OBJECT_0;
+  }
+
+ private:
+  struct Start {
+    LPTHREAD_START_ROUTINE routine;
+    LPVOID parameter;
+    HANDLE ended;
+  };
+
+  static DWORD WINAPI Run(LPVOID parameter) {
+    const Start start = *static_cast<Start*>(parameter);
+    delete static_cast<Start*>(parameter);
+    const DWORD code = start.routine(start.parameter);
+    SetEvent(start.ended);
+    return code;
+  }
+
+  static HANDLE WINAPI Create(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE routine,
+                              LPVOID parameter, DWORD flags, LPDWORD id) {
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s_current->ended_.push_back(ended);
+    return CreateThread(security, stack, &Run, new Start{routine, parameter, ended}, flags, id);
+  }
+
+  static ExecutionThreads* s_current;
+  std::vector<HANDLE> ended_;
+};
+
+ExecutionThreads* ExecutionThreads::s_current = nullptr;
+
 class DdeClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousDirectory_ = std::filesystem::current_path();
-    directory_ = std::filesystem::temp_directory_path() / ("wkstdde_test_" + std::to_string(GetCurrentProcessId()));
+    directory_ = zeltest::ProcessTempPath("wkstdde_test");
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     std::filesystem::current_path(directory_);
@@ -142,6 +193,7 @@ TEST_F(DdeClientTest, AnErrorCodeWithoutANameIsLoggedAsUnknown) {
 }
 
 TEST_F(DdeClientTest, ASecondExecutionWhileOneRunsIsTurnedAway) {
+  ExecutionThreads threads;
   service_.Hold();
   StartService();
   if (IsSkipped()) return;
@@ -155,13 +207,13 @@ TEST_F(DdeClientTest, ASecondExecutionWhileOneRunsIsTurnedAway) {
   EXPECT_EQ(locksBefore + 1, _Module.GetLockCount()) << "the module stays locked while the thread runs";
   EXPECT_EQ(-1, ddeexec(kService, kTopic, L"front", 0));
   service_.Release();
-  for (int i = 0; i < 1000 && _Module.GetLockCount() != locksBefore; ++i) Sleep(10);
+  ASSERT_TRUE(threads.WaitForEnd(1));
   ASSERT_EQ(locksBefore, _Module.GetLockCount());
 
   EXPECT_EQ(Utf16Bytes(std::wstring(L"front") + L'\0'), service_.Received()[0]) << "the thread owns its copy";
   EXPECT_EQ(0, ddeexecasync(kService, kTopic, L"front", 0)) << "the first asynchronous execution's result";
   ASSERT_TRUE(service_.WaitForCommands(2));
-  for (int i = 0; i < 1000 && _Module.GetLockCount() != locksBefore; ++i) Sleep(10);
+  ASSERT_TRUE(threads.WaitForEnd(2));
   EXPECT_EQ(locksBefore, _Module.GetLockCount());
 }
 

@@ -1,0 +1,80 @@
+// The files the designer's host writes and reads back: a save writes the
+// file and remembers what the document placed, and a file opened for a
+// replaced component or file reference places it again.
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <string>
+
+#include "sim/host/components.h"
+#include "sim/host/corvael.h"
+#include "sim/host/host_files.h"
+
+namespace sim::host {
+namespace {
+
+bool SameFile(std::wstring_view a, std::wstring_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+DocumentType TypeOfFile(std::wstring_view path, bool* known) {
+  const std::size_t dot = path.find_last_of(L'.');
+  const std::wstring_view extension = dot == std::wstring_view::npos ? std::wstring_view() : path.substr(dot + 1);
+  *known = true;
+  if (SameFile(extension, L"qpt")) return DocumentType::kPart;
+  if (SameFile(extension, L"qam")) return DocumentType::kAssembly;
+  if (SameFile(extension, L"qdw") || SameFile(extension, L"dwg")) return DocumentType::kDrawing;
+  if (SameFile(extension, L"qpn")) return DocumentType::kPresentation;
+  *known = false;
+  return DocumentType::kPart;
+}
+
+std::wstring DisplayNameOfFile(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of(L'.');
+  return std::wstring(dot == std::wstring_view::npos ? name : name.substr(0, dot));
+}
+
+}  // namespace
+
+HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
+  *opened = static_cast<Document*>(application_.Documents().Find(path));
+  if (*opened != nullptr) return S_OK;
+  bool known = false;
+  const DocumentType type = TypeOfFile(path, &known);
+  if (!known) return E_INVALIDARG;
+  Ref<Document> made = Make<Document>(type, DisplayNameOfFile(path), std::wstring(path));
+  made->SetVisible(false);
+  *opened = Adopt(made, false);
+  const auto written = std::find_if(writtenFiles_.begin(), writtenFiles_.end(),
+                                    [&](const auto& file) { return SameFile(file.first, path); });
+  if (written == writtenFiles_.end()) return S_OK;
+  for (const std::wstring& childPath : written->second) {
+    Document* child = nullptr;
+    if (SUCCEEDED(OpenFile(childPath, &child))) made->AddOccurrence(child);
+  }
+  return S_OK;
+}
+
+bool Designer::WriteFile(const std::wstring& path, const Document& document) {
+  std::error_code error;
+  std::filesystem::create_directories(HostFilePath(path).parent_path(), error);
+  FILE* written = _wfopen(path.c_str(), L"wb");
+  if (written == nullptr) return false;
+  std::fclose(written);
+  std::vector<std::wstring>& placed = writtenFiles_[path];
+  placed.clear();
+  if (ComponentDefinition* definition = document.Definition()) {
+    Collection& occurrences = definition->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      placed.push_back(static_cast<Occurrence*>(occurrences.At(i))->Placed()->FullFileName());
+  }
+  return true;
+}
+
+}  // namespace sim::host
