@@ -1,5 +1,6 @@
 #include "pdm/KestranaApplication.h"
 
+#include "core/MsgHandler.h"
 #include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
@@ -316,6 +317,22 @@ void CKestranaApplication::SetSymbol(const CString& name, const CString& value) 
   IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", assignment, CString()));
 }
 
+void CKestranaApplication::ResetSymbol(const CString& name, const CString& afterValue) {
+  CString assignment;
+  if (name.IsEmpty() || !pdmquote::Fill(assignment, L"%s=%s", {Text(name), Text(afterValue)})) return;
+  if (m_CallbackHandler.Call(L"___Environment", assignment, CString()) == 0) return;
+  // Left set, the symbol would change what the PDM does in the next
+  // protocol; the call layer sends it before the next request.
+  m_CallbackHandler.KeepPendingAssignment(assignment);
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                           L"PDM symbol %s not reset to \"%s\", sent again before the next request",
+                                           static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(afterValue));
+}
+
+std::vector<CString> CKestranaApplication::PendingSymbolResets() const {
+  return m_CallbackHandler.PendingAssignments();
+}
+
 CString CKestranaApplication::GetWorkspacePath() {
   if (m_strWorkspacePath.IsEmpty()) m_strWorkspacePath = Ask(L"$(WSPATH:|+)", {});
   return m_strWorkspacePath;
@@ -563,10 +580,8 @@ int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& k
 void CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
   CString argument;
   if (!pdmquote::Fill(argument, templ, {Key(key)})) return;
-  const CString name(symbol);
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=1", CString()));
+  const CPdmSymbolScope disabled(*this, symbol, L"1", L"");
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=", CString()));
 }
 
 CString CKestranaApplication::AskFieldType(const CString& folder, const CString& field) {

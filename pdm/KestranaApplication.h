@@ -132,6 +132,12 @@ class CKestranaApplication {
   // an empty value clears the symbol.
   CString GetSymbol(const CString& name);
   void SetSymbol(const CString& name, const CString& value);
+  // Sets the symbol back to the value it has outside a protocol. A reset
+  // that fails or cannot be sent (no client) is logged and kept: it goes out
+  // before the next request, also through a later client's callback.
+  void ResetSymbol(const CString& name, const CString& afterValue);
+  // The resets kept so far, as "NAME=value".
+  std::vector<CString> PendingSymbolResets() const;
 
   // PDM folders and user. The workspace and data folders are kept once the
   // PDM named them (the data folder in upper case); the user id until the
@@ -364,6 +370,25 @@ class CKestranaApplication {
   // 0 until a connected PDM told the link-name column's type, then 'N' or
   // ' ' for the object's life.
   wchar_t m_chLiteralPrefix = 0;
+};
+
+// A PDM symbol set for the time of one protocol step: set when made, reset
+// to its after-value on every way out (a return, a failed request, an
+// exception), through the gateway's kept resets when the client fails.
+class CPdmSymbolScope {
+ public:
+  CPdmSymbolScope(CKestranaApplication& gateway, const CString& name, const CString& value, const CString& afterValue)
+      : m_gateway(gateway), m_name(name), m_afterValue(afterValue) {
+    m_gateway.SetSymbol(m_name, value);
+  }
+  ~CPdmSymbolScope() { m_gateway.ResetSymbol(m_name, m_afterValue); }
+  CPdmSymbolScope(const CPdmSymbolScope&) = delete;
+  CPdmSymbolScope& operator=(const CPdmSymbolScope&) = delete;
+
+ private:
+  CKestranaApplication& m_gateway;
+  const CString m_name;
+  const CString m_afterValue;
 };
 
 extern CKestranaApplication theKestranaApp;

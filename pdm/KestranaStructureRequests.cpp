@@ -103,6 +103,6 @@ void CKestranaApplication::BeginTransferComponents() {
 
 void CKestranaApplication::EndTransferComponents() {
   m_bTransferComponents = 0;
-  SetSymbol(L"CrvTransferComponentsMode", L"FALSE");
-  SetSymbol(L"CrvSaveAll", L"0");
+  ResetSymbol(L"CrvTransferComponentsMode", L"FALSE");
+  ResetSymbol(L"CrvSaveAll", L"0");
 }

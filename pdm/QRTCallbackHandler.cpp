@@ -36,6 +36,14 @@ HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& resul
   return callback->Prep(request, &result);
 }
 
+constexpr wchar_t kEnvironment[] = L"___Environment";
+
+// The symbol that an assignment "NAME=value" sets.
+CString SymbolOf(const CString& assignment) {
+  const int equals = assignment.Find(L'=');
+  return equals >= 0 ? assignment.Left(equals) : assignment;
+}
+
 // The designer is asked only while the core lets a failed request ask.
 void OfferSwitchToPDM(int bAsk, int bAsync) {
   CAddInCore* core = CAddInCore::GetInstance();
@@ -49,6 +57,8 @@ QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
 void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
   result.Empty();
   if (expr.IsEmpty() || !m_pCallback) return;
+  SendPendingAssignments();
+  if (!m_pCallback) return;
   // Held for the call: while it waits for the client, this thread handles
   // incoming calls, and one of them may drop or replace the callback.
   const CComPtr<IQRTCallback> callback = m_pCallback;
@@ -65,6 +75,8 @@ void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
 
 int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CString& arg2) {
   if (cmd.IsEmpty() || !m_pCallback) return -1;
+  SendPendingAssignments();
+  if (!m_pCallback) return -1;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Call: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(cmd), static_cast<const wchar_t*>(arg1),
       static_cast<const wchar_t*>(arg2));
@@ -82,11 +94,19 @@ int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CStr
     return -2;
   }
   Log(L"Call return value: %d", static_cast<int>(value));
+  // The client holds the symbol's newest value now: an older one still kept
+  // must not follow it.
+  if (value == 0 && cmd == kEnvironment && !m_bSendingPending) {
+    const CString symbol = SymbolOf(arg1);
+    std::erase_if(m_pendingAssignments, [&](const CString& kept) { return SymbolOf(kept).CompareNoCase(symbol) == 0; });
+  }
   return static_cast<int>(value);
 }
 
 void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   text = textId;
+  if (!m_pCallback) return;
+  SendPendingAssignments();
   if (!m_pCallback) return;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Utex: %s", static_cast<const wchar_t*>(textId));
@@ -104,6 +124,7 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
 void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
   result.Empty();
   if (expr.IsEmpty() || !m_pCallback) return;
+  SendPendingAssignments();
   if (CheckConnection(1, 1, 1) < 0) return;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   if (!callback) return;
@@ -127,6 +148,8 @@ void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& exp
 
 HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
   if (!m_pCallback) return E_POINTER;
+  SendPendingAssignments();
+  if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Prep COM: %s", TextOf(expr));
   const HRESULT hr = callback->Prep(expr, result);
@@ -139,6 +162,8 @@ HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
 }
 
 HRESULT QRTCallbackHandler::CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
+  if (!m_pCallback) return E_POINTER;
+  SendPendingAssignments();
   if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Call COM: Cmd:%s Arg1:%s Arg2:%s)", TextOf(cmd), TextOf(arg1), TextOf(arg2));
@@ -192,4 +217,23 @@ void QRTCallbackHandler::ReleaseCallback() {
   // Cleared before the release: the release may call out and re-enter.
   CComPtr<IQRTCallback> released;
   released.Attach(m_pCallback.Detach());
+}
+
+void QRTCallbackHandler::KeepPendingAssignment(const CString& assignment) {
+  const CString symbol = SymbolOf(assignment);
+  std::erase_if(m_pendingAssignments, [&](const CString& kept) { return SymbolOf(kept).CompareNoCase(symbol) == 0; });
+  m_pendingAssignments.push_back(assignment);
+}
+
+void QRTCallbackHandler::SendPendingAssignments() {
+  if (m_bSendingPending || m_pendingAssignments.empty()) return;
+  // Taken out first: each send is a request of its own, which must not send
+  // the list again, and a failed one may drop the callback.
+  m_bSendingPending = true;
+  std::vector<CString> pending;
+  pending.swap(m_pendingAssignments);
+  for (const CString& assignment : pending) {
+    if (Call(kEnvironment, assignment, CString()) != 0) KeepPendingAssignment(assignment);
+  }
+  m_bSendingPending = false;
 }

@@ -10,6 +10,8 @@
 #include <afxstr.h>
 #include <atlbase.h>
 
+#include <vector>
+
 #include "pdm/QRTCallback.h"
 
 class QRTCallbackHandler {
@@ -52,6 +54,18 @@ class QRTCallbackHandler {
   void ReleaseCallback();
   bool HasCallback() const { return m_pCallback != nullptr; }
 
+  // A symbol assignment ("NAME=value") that must reach the client but could
+  // not be sent, or that the client refused: it is sent before the next
+  // request, through whatever callback is held then, until the client takes
+  // it. A later assignment of the same symbol replaces it.
+  void KeepPendingAssignment(const CString& assignment);
+  const std::vector<CString>& PendingAssignments() const { return m_pendingAssignments; }
+
  private:
+  // Sends the kept assignments; those that fail again stay kept.
+  void SendPendingAssignments();
+
   CComPtr<IQRTCallback> m_pCallback;
+  std::vector<CString> m_pendingAssignments;
+  bool m_bSendingPending = false;
 };
