@@ -477,11 +477,11 @@ BOOL CKestranaApplication::IsReferenced(const CString& key) {
 }
 
 void CKestranaApplication::LockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
+  IGNORE_RESULT(CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key));
 }
 
-void CKestranaApplication::UnlockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key);
+BOOL CKestranaApplication::UnlockDocument(const CString& key) {
+  return CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key) == 0;
 }
 
 void CKestranaApplication::LockDocumentOnOpen(const CString& key) {
@@ -577,11 +577,11 @@ int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& k
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
-void CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
+int CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
   CString argument;
-  if (!pdmquote::Fill(argument, templ, {Key(key)})) return;
+  if (!pdmquote::Fill(argument, templ, {Key(key)})) return -1;
   const CPdmSymbolScope disabled(*this, symbol, L"1", L"");
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
 CString CKestranaApplication::AskFieldType(const CString& folder, const CString& field) {

@@ -249,9 +249,11 @@ class CKestranaApplication {
 
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
-  // is sent for a text that is no key; the results are not read.
+  // is sent for a text that is no key. The unlock tells whether the PDM
+  // released the reservation (its procedure answered 0), so that a holder
+  // can keep it for a later release.
   void LockDocument(const CString& key);
-  void UnlockDocument(const CString& key);
+  BOOL UnlockDocument(const CString& key);
   void LockDocumentOnOpen(const CString& key);
   void ForceUnlockDocument(const CString& key);
   // The user who holds the document's reservation, "" when none.
@@ -350,8 +352,8 @@ class CKestranaApplication {
   // is sent).
   int CallForDocument(const wchar_t* templ, const CString& key, std::initializer_list<pdmquote::Arg> values = {});
   // The procedure between the symbol's set and clear; nothing at all is sent
-  // for a refused key.
-  void CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
+  // for a refused key (-1). The procedure's result.
+  int CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
   // The configuration value read as a number, or fallback when it lies
   // outside [low, high].
   int GetIniIntInRange(const wchar_t* section, const wchar_t* key, int defaultValue, int low, int high, int fallback);

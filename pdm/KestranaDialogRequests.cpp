@@ -139,7 +139,16 @@ CString CKestranaApplication::ConfirmNewDocument(const wchar_t* procedure, bool 
   // The button must not stay offered for dialogs outside the transfer.
   std::optional<CPdmSymbolScope> saveAllButton;
   if (offerSaveAll && m_bTransferComponents == 1) saveAllButton.emplace(*this, L"CrvSaveAllButton", L"TRUE", L"FALSE");
-  m_CallbackHandler.PrepWithModalDialog(answer, expression);
+  if (!m_CallbackHandler.PrepWithModalDialog(answer, expression)) return answer;
+  // The answer was lost on its way back, after the dialog may have made the
+  // document: the symbol that the dialog fills holds its file name then, or
+  // the cancel.
+  m_CallbackHandler.Prep(answer, L"$(NewModalFileName)");
+  if (answer.IsEmpty()) {
+    CMsgHandler::TheMsgHandler()->LogMessage(
+        CMsgHandler::kError, L"PDM dialog %s gave no answer: a document that it made is not known to the add-in",
+        procedure);
+  }
   return answer;
 }
 

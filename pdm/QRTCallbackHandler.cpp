@@ -121,29 +121,30 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   Log(L"Utex result: %s", static_cast<const wchar_t*>(text));
 }
 
-void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
+bool QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
   result.Empty();
-  if (expr.IsEmpty() || !m_pCallback) return;
+  if (expr.IsEmpty() || !m_pCallback) return false;
   SendPendingAssignments();
-  if (CheckConnection(1, 1, 1) < 0) return;
+  if (CheckConnection(1, 1, 1) < 0) return false;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  if (!callback) return;
+  if (!callback) return false;
   ModalPrepWorker worker;
   const HRESULT started = worker.Start(callback, expr);
   if (FAILED(started)) {
     CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
                                              L"PrepWithModalDialog: no worker thread for %s (hr = %X)",
                                              static_cast<const wchar_t*>(expr), static_cast<unsigned>(started));
-    return;
+    return false;
   }
   Log(L"PrepWithModalDialog: %s", static_cast<const wchar_t*>(expr));
   CString answer;
   if (FAILED(worker.WaitWithMessages(answer))) {
     Log(L"PrepWithModalDialog failed");
-    return;
+    return true;
   }
   result = answer;
   Log(L"PrepWithModalDialog result: %s", static_cast<const wchar_t*>(result));
+  return false;
 }
 
 HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {

@@ -33,7 +33,9 @@ class QRTCallbackHandler {
   // An expression that opens a modal dialog of the PDM client: evaluated on
   // a worker thread of its own while this thread keeps dispatching its
   // messages. "" when not connected or when anything on the way failed.
-  void PrepWithModalDialog(CString& result, const CString& expr);
+  // Whether the expression went to the client and its answer was lost on
+  // the way back: the client may have carried it out.
+  bool PrepWithModalDialog(CString& result, const CString& expr);
 
   // Pass-throughs for the automation side's PDM facade: the callback's own
   // HRESULT and BSTRs; E_POINTER without callback. No connection probe.

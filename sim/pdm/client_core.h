@@ -57,6 +57,9 @@ class ClientCore {
   void FailMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);
   // Every request fails with `hr`, as when the client program has ended.
   void FailEveryRequest(HRESULT hr);
+  // The `nth` matching request from now on is carried out, and its reply is
+  // lost on the way back: the caller gets `hr`.
+  void LoseReplyOfMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);
   void ClearFaults();
 
   // --- Held requests: a dialog open until the test closes it ------------------

@@ -46,12 +46,14 @@ class RequestMatcher {
   static RequestMatcher Containing(RequestKind kind, std::wstring text);
   // Every request of this kind.
   static RequestMatcher AnyOf(RequestKind kind);
+  // Every request, whatever its kind.
+  static RequestMatcher Every();
 
   bool Matches(const Request& request) const;
   bool operator==(const RequestMatcher&) const = default;
 
  private:
-  enum class Mode { kExactly, kContaining, kAny };
+  enum class Mode { kExactly, kContaining, kAny, kEvery };
   RequestMatcher(RequestKind kind, Mode mode, std::wstring text) : kind_(kind), mode_(mode), text_(std::move(text)) {}
 
   RequestKind kind_;
