@@ -460,7 +460,7 @@ CString CKestranaApplication::GetHighestVersion(const CString& key) {
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
   CString highest = Ask(L"$tempRevision", {});
   if (!highest.IsEmpty() && highest == GetDocumentValue(key, L"#REVISION")) highest.Empty();
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"tempRevision=", CString()));
+  ResetSymbol(L"tempRevision", CString());
   return highest;
 }
 

@@ -118,6 +118,11 @@ void ClientCore::FailEveryRequest(HRESULT hr) {
   faults_.FailEvery(hr);
 }
 
+void ClientCore::FailEveryRequestFrom(HRESULT hr, int nth) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.FailEveryFrom(hr, nth);
+}
+
 void ClientCore::LoseReplyOfMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.LoseReplyMatching(std::move(matcher), hr, nth);

@@ -57,6 +57,8 @@ class ClientCore {
   void FailMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);
   // Every request fails with `hr`, as when the client program has ended.
   void FailEveryRequest(HRESULT hr);
+  // The same from the `nth` request from now on (1: the next).
+  void FailEveryRequestFrom(HRESULT hr, int nth);
   // The `nth` matching request from now on is carried out, and its reply is
   // lost on the way back: the caller gets `hr`.
   void LoseReplyOfMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);

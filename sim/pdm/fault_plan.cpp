@@ -14,6 +14,7 @@ void FaultPlan::Clear() {
   faults_.clear();
   lostReplies_.clear();
   every_.reset();
+  everyFromRemaining_ = 0;
 }
 
 std::optional<HRESULT> FaultPlan::TakeFrom(std::vector<Fault>& faults, const Request& request) {
@@ -31,6 +32,7 @@ std::optional<HRESULT> FaultPlan::TakeFrom(std::vector<Fault>& faults, const Req
 
 std::optional<HRESULT> FaultPlan::Take(const Request& request) {
   const std::optional<HRESULT> failure = TakeFrom(faults_, request);
+  if (everyFromRemaining_ > 0 && --everyFromRemaining_ == 0) every_ = everyFromHr_;
   return every_ ? every_ : failure;
 }
 

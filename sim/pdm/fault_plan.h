@@ -17,6 +17,12 @@ class FaultPlan {
   // The `nth` request (1: the next) matching `matcher` fails with `hr`, once.
   void FailMatching(RequestMatcher matcher, HRESULT hr, int nth);
   void FailEvery(HRESULT hr) { every_ = hr; }
+  // The `nth` request from now on and every one after it fail with `hr`: the
+  // client program ends just before it.
+  void FailEveryFrom(HRESULT hr, int nth) {
+    everyFromRemaining_ = nth < 1 ? 1 : nth;
+    everyFromHr_ = hr;
+  }
   // The `nth` request matching `matcher` is carried out, and then its reply
   // is lost: the caller gets `hr`, once.
   void LoseReplyMatching(RequestMatcher matcher, HRESULT hr, int nth);
@@ -39,6 +45,8 @@ class FaultPlan {
   std::vector<Fault> faults_;
   std::vector<Fault> lostReplies_;
   std::optional<HRESULT> every_;
+  int everyFromRemaining_ = 0;
+  HRESULT everyFromHr_ = S_OK;
 };
 
 }  // namespace sim::pdm
