@@ -5,6 +5,7 @@
 #include "zel/result.h"
 
 using pdmquote::Key;
+using pdmquote::Name;
 using pdmquote::Path;
 using pdmquote::Text;
 
@@ -58,13 +59,13 @@ HRESULT CKestranaApplication::CallCOM(BSTR command, BSTR arg1, BSTR arg2, LONG* 
 
 CString CKestranaApplication::GetIniString(const CString& section, const CString& key, const CString& defaultValue) {
   if (section.IsEmpty() || key.IsEmpty()) return defaultValue;
-  const CString answer = Ask(L"#(INI:%s:%s)", {Text(section), Text(key)});
+  const CString answer = Ask(L"#(INI:%s:%s)", {Name(section), Name(key)});
   return answer.IsEmpty() ? defaultValue : answer;
 }
 
 int CKestranaApplication::GetIniInt(const CString& section, const CString& key, int defaultValue) {
   if (section.IsEmpty() || key.IsEmpty()) return defaultValue;
-  const CString answer = Ask(L"#(INI:%s:%s)", {Text(section), Text(key)});
+  const CString answer = Ask(L"#(INI:%s:%s)", {Name(section), Name(key)});
   return answer.IsEmpty() ? defaultValue : pdmanswer::ReadNumber(answer);
 }
 
@@ -139,7 +140,7 @@ BOOL CKestranaApplication::GetXLSCompsInStructure() {
 
 CString CKestranaApplication::GetTransferDataFile(const CString& section) {
   if (section.IsEmpty()) return CString();
-  return Ask(L"#(INI:%s:TransferDataFile)", {Text(section)});
+  return Ask(L"#(INI:%s:TransferDataFile)", {Name(section)});
 }
 
 CString CKestranaApplication::GetVirtualComponentTransferDataFile(const CString& partKey) {
@@ -165,28 +166,28 @@ CString CKestranaApplication::GetHeadline() { return Ask(L"$KESTRANA_Headline_0"
 
 BOOL CKestranaApplication::GetRefCompsInStructure(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return FALSE;
-  return Ask(L"#(DTYID:%s:RefCompsInStructure)", {Text(docTypeId)}) == L"1";
+  return Ask(L"#(DTYID:%s:RefCompsInStructure)", {Name(docTypeId)}) == L"1";
 }
 
 CString CKestranaApplication::GetNoTransferToPDM(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return CString();
-  return Ask(L"#(DTYID:%s:NoTransferToKESTRANA)", {Text(docTypeId)});
+  return Ask(L"#(DTYID:%s:NoTransferToKESTRANA)", {Name(docTypeId)});
 }
 
 int CKestranaApplication::GetNonEditMode(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return 0;
-  return ReadOneOrTwo(Ask(L"#(DTYID:%s:NonEditMode)", {Text(docTypeId)}));
+  return ReadOneOrTwo(Ask(L"#(DTYID:%s:NonEditMode)", {Name(docTypeId)}));
 }
 
 CString CKestranaApplication::GetAttachmentStartKey(const CString& key, const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return CString();
   CString expression;
-  if (!pdmquote::Fill(expression, L"#(DTYID:%s:AttachmentStartKey)", {Text(docTypeId)})) return CString();
+  if (!pdmquote::Fill(expression, L"#(DTYID:%s:AttachmentStartKey)", {Name(docTypeId)})) return CString();
   return GetDocumentValue(key, expression);
 }
 
 CString CKestranaApplication::GetDocTypesForExtension(const CString& extension) {
-  return Ask(L"#(DTYDocTypes:Ext0=%s)", {Text(extension)});
+  return Ask(L"#(DTYDocTypes:Ext0=%s)", {Name(extension)});
 }
 
 CString CKestranaApplication::GetBrowserNamePattern(const CString& key) {
@@ -363,7 +364,7 @@ int CKestranaApplication::ChangeField(const CString& key, const CString& field, 
   if (field.IsEmpty()) return -1;
   CString argument;
   if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ___ChangeField '%s=%s'",
-                      {Key(key), Text(field), Text(value)}))
+                      {Key(key), Name(field), Text(value)}))
     return -1;
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
@@ -555,10 +556,12 @@ int CKestranaApplication::SetProperty(const CString& key, const PropertyEntry& e
     if (!evaluated.IsEmpty()) text = evaluated;
   }
   const int equals = text.Find(L'=');
-  const CString name = equals >= 0 ? text.Left(equals) : CString();
+  // A transfer file's name may end in the blank before its "=".
+  CString name = equals >= 0 ? text.Left(equals) : CString();
+  name.TrimRight(L' ');
   const CString value = equals >= 0 ? text.Mid(equals + 1) : text;
   CString argument;
-  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Text(name), Text(value)})) return -1;
+  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Name(name), Text(value)})) return -1;
   return m_CallbackHandler.Call(L"SetProperty", argument, CString());
 }
 

@@ -198,9 +198,10 @@ int CKestranaApplication::RunSelectDocumentDialog(const CString& title, const CS
   CString expression;
   CString parentAssignment;
   const bool built =
-      ofParent ? pdmquote::Fill(expression, kSelectAttachmentOfParent, {Key(parentKey), Text(title), Text(docTypes)}) &&
+      ofParent ? pdmquote::Fill(expression, kSelectAttachmentOfParent,
+                                {Key(parentKey), Text(title), pdmquote::Names(docTypes)}) &&
                      pdmquote::Fill(parentAssignment, kParentAssignment, {Key(parentKey)})
-               : pdmquote::Fill(expression, kSelectDialog, {Text(procedure), Text(title), Text(docTypes)});
+               : pdmquote::Fill(expression, kSelectDialog, {Text(procedure), Text(title), pdmquote::Names(docTypes)});
   if (!built) return -1;
 
   const int result = m_CallbackHandler.Call(kEnvironment, L"choosenDocument=", CString());

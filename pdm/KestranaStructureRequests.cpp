@@ -52,7 +52,8 @@ int CKestranaApplication::StartBomElement(const CString& key) {
 // the element as faulty instead of taking it for handed over.
 int CKestranaApplication::AddBomElementInfo(const CString& key, const CString& field, const CString& value) {
   if (key.IsEmpty()) return 0;
-  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key, {Text(field), Text(value)});
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key,
+                         {pdmquote::Name(field), Text(value)});
 }
 
 int CKestranaApplication::EndBomElement(const CString& key, int status) {

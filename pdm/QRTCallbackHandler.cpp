@@ -24,6 +24,24 @@ void Log(const wchar_t* format, Args... args) {
 // A null BSTR is the empty text.
 const wchar_t* TextOf(BSTR text) { return text != nullptr ? text : L""; }
 
+// An answer as its BSTR's length gives it. One holding a NUL is refused
+// (false): read up to the NUL, the rest of it would be lost unseen, and as a
+// whole it would carry the rest into the next request built from it.
+bool ReadAnswer(BSTR answer, CString& text) {
+  text.Empty();
+  if (answer == nullptr) return true;
+  const int length = static_cast<int>(SysStringLen(answer));
+  for (int i = 0; i < length; ++i) {
+    if (answer[i] == L'\0') {
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM answer refused, it holds a NUL: %s",
+                                               static_cast<const wchar_t*>(answer));
+      return false;
+    }
+  }
+  text = CString(answer, length);
+  return true;
+}
+
 // A BSTR copy of the text; false when it could not be allocated.
 bool CopyToBstr(const CString& text, CComBSTR& copy) {
   copy.Attach(text.AllocSysString());
@@ -69,7 +87,7 @@ void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
     IGNORE_RESULT(CheckConnection(1, 1, 1));
     return;
   }
-  result = TextOf(answer);
+  if (!ReadAnswer(answer, result)) return;
   Log(L"Prep result: %s", static_cast<const wchar_t*>(result));
 }
 
