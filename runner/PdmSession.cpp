@@ -1,5 +1,7 @@
 #include "runner/PdmSession.h"
 
+#include "runner/ScenarioFile.h"
+
 #include <io.h>
 
 #include <cstdio>
@@ -57,9 +59,15 @@ HRESULT PdmSession::Start(const std::wstring& fixturePath, std::wstring* error) 
 }
 
 HRESULT PdmSession::StartClient(std::wstring* error) {
+  const std::filesystem::path fixture = FilePath(fixturePath_);
+  if (const std::wstring refusal = InputFileRefusal(fixture); !refusal.empty()) {
+    if (error != nullptr) *error = L"the fixture " + fixturePath_ + L" " + refusal;
+    client_.reset();
+    return E_INVALIDARG;
+  }
   client_ = std::make_unique<sim::pdm::KestranaClient>();
   HRESULT hr = client_->StartResult();
-  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixturePath_, error);
+  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixture, error);
   if (FAILED(hr)) client_.reset();
   quit_ = false;
   requestsSeen_ = 0;

@@ -7,7 +7,9 @@ packages=(g++ cmake make libgtest-dev
   # The Windows build: the mingw-w64 cross compilers (posix thread model),
   # widl, the COM base IDL files that widl imports, googletest's sources to
   # cross-compile, and Wine to run the result.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64
+  # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+  clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
