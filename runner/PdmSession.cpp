@@ -132,11 +132,9 @@ std::vector<std::wstring> PdmSession::NewLines() {
   std::vector<std::wstring> lines = std::move(pending_);
   pending_.clear();
   if (!client_) return lines;
-  const auto transcript = client_->Core().Transcript();
-  for (std::size_t i = requestsSeen_; i < transcript.size(); ++i) {
-    lines.push_back(L"Kestrana: " + sim::pdm::DescribeEntry(transcript[i]));
-  }
-  requestsSeen_ = transcript.size();
+  const auto fresh = client_->Core().TranscriptFrom(requestsSeen_);
+  for (const sim::pdm::TranscriptEntry& entry : fresh) lines.push_back(L"Kestrana: " + sim::pdm::DescribeEntry(entry));
+  requestsSeen_ += fresh.size();
   for (const std::wstring& line : NewLogLines()) lines.push_back(L"log: " + line);
   return lines;
 }

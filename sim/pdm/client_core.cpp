@@ -206,6 +206,17 @@ std::vector<TranscriptEntry> ClientCore::Transcript() const {
   return transcript_;
 }
 
+std::size_t ClientCore::TranscriptSize() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return transcript_.size();
+}
+
+std::vector<TranscriptEntry> ClientCore::TranscriptFrom(std::size_t first) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (first >= transcript_.size()) return {};
+  return std::vector<TranscriptEntry>(transcript_.begin() + static_cast<std::ptrdiff_t>(first), transcript_.end());
+}
+
 void ClientCore::ClearTranscript() {
   std::lock_guard<std::mutex> lock(mutex_);
   firstSequence_ += transcript_.size();

@@ -83,6 +83,10 @@ class ClientCore {
 
   // --- The transcript ----------------------------------------------------------
   std::vector<TranscriptEntry> Transcript() const;
+  // The entries from position `first` on: a reader that saw the ones before
+  // copies only what is new.
+  std::vector<TranscriptEntry> TranscriptFrom(std::size_t first) const;
+  std::size_t TranscriptSize() const;
   void ClearTranscript();
 
  private:

@@ -162,8 +162,22 @@ class Evaluating {
     return Condition(condition, scope);
   }
 
+  bool TooDeep() const { return tooDeep_; }
+
   // A template: literal text with expressions in it.
   std::wstring Template(std::wstring_view text, const Record* scope) {
+    // The client refuses an expression nested deeper than it reads, rather
+    // than run out of stack on it.
+    if (depth_ >= kMaxNesting) tooDeep_ = true;
+    if (tooDeep_) return {};
+    ++depth_;
+    std::wstring out = TemplateAtThisDepth(text, scope);
+    --depth_;
+    return out;
+  }
+
+ private:
+  std::wstring TemplateAtThisDepth(std::wstring_view text, const Record* scope) {
     std::wstring out;
     std::wstring_view::size_type i = 0;
     while (i < text.size()) {
@@ -193,7 +207,6 @@ class Evaluating {
     return out;
   }
 
- private:
   std::wstring Unknown(std::wstring_view form) {
     unknown_.emplace_back(form);
     return {};
@@ -405,6 +418,8 @@ class Evaluating {
 
   const PdmModel& model_;
   std::vector<std::wstring> unknown_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -418,6 +433,7 @@ Evaluation ExpressionEvaluator::Evaluate(std::wstring_view expression) const {
 Evaluation ExpressionEvaluator::EvaluateFor(std::wstring_view expression, const Record* scope) const {
   Evaluating evaluating(model_);
   std::wstring text = evaluating.Template(expression, scope);
+  if (evaluating.TooDeep()) return Evaluation{std::wstring(), evaluating.TakeUnknownForms(), true};
   return Evaluation{std::move(text), evaluating.TakeUnknownForms()};
 }
 

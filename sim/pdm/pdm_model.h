@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/pdm/dialog_desk.h"
@@ -25,8 +26,10 @@ enum class Folder { kDocuments, kParts };
 
 // One document or part.
 struct Record {
-  std::wstring key;   // its ZELKEY
-  std::wstring path;  // where its file is stored, as ZELKEYfromPath looks it up ("" for none)
+  std::wstring key;  // its ZELKEY
+  // Where its file is stored, as ZELKEYfromPath looks it up ("" for none);
+  // set through PdmModel::SetPath, which keeps the index by path.
+  std::wstring path;
   NameMap fields;
   // The keys of the documents this one references (a drawing its models).
   std::vector<std::wstring> references;
@@ -47,8 +50,13 @@ class PdmModel {
   const Record* FindRecord(Folder folder, std::wstring_view key) const;
   const std::vector<Record>& Records(Folder folder) const;
   // The document stored under `path`, compared as Windows compares file
-  // names: without regard to case, "/" and "\" alike.
+  // names: without regard to case, "/" and "\" alike. Records are found by
+  // key and documents by path through indexes, so that a model of many
+  // thousand documents answers as fast as a small one.
   const Record* FindDocumentByPath(std::wstring_view path) const;
+  // Stores where the document's file is; the first document of a path is
+  // the one found by it.
+  void SetPath(Record& document, std::wstring_view path);
   // The view "Folder_xref_Parent_EngineeringDocument": one record per
   // reference, the referencing (parent) document's key and fields with the
   // referenced document's key as X_CHILD_ZELKEY.
@@ -104,8 +112,16 @@ class PdmModel {
   const DialogDesk& Dialogs() const { return dialogs_; }
 
  private:
+  std::vector<Record>& RecordsOf(Folder folder) { return folder == Folder::kDocuments ? documents_ : parts_; }
+  void IndexPath(std::size_t position);
+
   std::vector<Record> documents_;
   std::vector<Record> parts_;
+  // Positions in documents_ and parts_ by key; documents by path (the
+  // upper-case form with "\").
+  std::unordered_map<std::wstring, std::size_t> documentsByKey_;
+  std::unordered_map<std::wstring, std::size_t> partsByKey_;
+  std::unordered_map<std::wstring, std::size_t> documentsByPath_;
   std::wstring currentDocument_;
   std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
   NameMap application_;

@@ -65,5 +65,7 @@ class RequestMatcher {
 // is gone (HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) or busy.
 inline constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BA);
 inline constexpr HRESULT kCallRejected = static_cast<HRESULT>(0x80010001);  // RPC_E_CALL_REJECTED
+// The client's error answer to an expression nested deeper than it reads.
+inline constexpr HRESULT kNestedTooDeep = E_INVALIDARG;
 
 }  // namespace sim::pdm

@@ -223,6 +223,24 @@ TEST_F(ModelFixture, TheReferenceViewJoinsEachParentWithItsChild) {
   EXPECT_EQ(L" <3001>", model_.Symbol(L"R").value_or(L""));
 }
 
+// Queries nested inside one another's expression: read up to a fixed depth,
+// refused with an error answer beyond it (never a run out of stack).
+TEST_F(ModelFixture, NestingPastTheFixedDepthIsAnErrorAnswer) {
+  const auto nested = [](int depth) {
+    std::wstring expression = L"#ZELKEY";
+    for (int i = 0; i < depth; ++i)
+      expression = L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" " + expression + L")";
+    return expression;
+  };
+  const ModelAnswer within = AnswerFromModel(model_, {RequestKind::kPrep, nested(kMaxNesting - 1)});
+  EXPECT_EQ(within.reply.hr, S_OK);
+  EXPECT_EQ(within.reply.text, L"1001");
+  for (int depth : {kMaxNesting + 1, 2000}) {
+    const ModelAnswer deep = AnswerFromModel(model_, {RequestKind::kPrep, nested(depth)});
+    EXPECT_EQ(deep.reply.hr, kNestedTooDeep) << depth;
+  }
+}
+
 TEST_F(ModelFixture, UnknownProcedureAnswersMinusOneAndIsReported) {
   const ModelAnswer answer = AnswerFromModel(model_, {RequestKind::kCall, L"___Nowhere", L"x"});
   EXPECT_EQ(-1, answer.reply.value);
