@@ -128,10 +128,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       // Without the library or the client's model the rest of the scenario
       // would only show answers of nothing.
       const bool cannotGoOn = FAILED(result) && (step.verb == Verb::kLoad || step.verb == Verb::kPdmClient);
-      if (cannotGoOn) {
-        out << L"  the run stops: this step could not be carried out (" << sim::host::HResultText(result) << L")\n";
-        stopped = true;
-      }
+
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
       hostCalls += trace.size() - traceBefore;
@@ -143,7 +140,11 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       }
       boxesShown += shown.size() - boxesBefore;
       for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
-      if (stopped) break;
+      if (cannotGoOn) {
+        out << L"  the run stops: this step could not be carried out (" << sim::host::HResultText(result) << L")\n";
+        stopped = true;
+        break;
+      }
     }
     // Corvael does not exit with an add-in still active: it deactivates and
     // releases it, so that nothing the add-in holds is left with the PDM.
