@@ -15,10 +15,8 @@
 
 namespace {
 
-constexpr wchar_t kEquals[] =
-    L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(N'%s')\" #ZELKEY)";
-constexpr wchar_t kLike[] =
-    L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE UPPER(N'%s')\" #ZELKEY)";
+constexpr wchar_t kEquals[] = L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(N'%s')\" #ZELKEY)";
+constexpr wchar_t kLike[] = L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) LIKE UPPER(N'%s')\" #ZELKEY)";
 
 std::wstring Units(const CString& text) { return std::wstring(static_cast<const wchar_t*>(text), text.GetLength()); }
 

@@ -1,5 +1,5 @@
-// The requests reader of zeld_pdm_requests (the gateway's scenarios): any text is parsed or refused with the
-// number of a line it has.
+// The requests reader of zeld_pdm_requests (the gateway's scenarios): any
+// text is parsed or refused with the number of a line it has.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

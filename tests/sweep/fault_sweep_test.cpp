@@ -18,7 +18,6 @@
 #include <functional>
 #include <iostream>
 #include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
