@@ -19,9 +19,10 @@ struct ScenarioFile {
   std::wstring folder;  // with its separator; "" for a bare file name
 };
 
-// The largest file that the programs read: a scenario or a fixture is a few
-// pages of text, and anything much larger is not one.
-inline constexpr std::uintmax_t kInputFileLimit = 1024 * 1024;
+// The largest file that the programs read: a scenario or a fixture of many
+// thousand documents holds a few megabytes, and anything much larger is
+// not one.
+inline constexpr std::uintmax_t kInputFileLimit = 8 * 1024 * 1024;
 
 // A file path given as text (UTF-16), as the file functions take it on
 // either build: an argument is decoded from UTF-8 first, never byte by byte.

@@ -46,6 +46,8 @@ Record& PdmModel::PutRecord(Folder folder, std::wstring_view key) {
   std::vector<Record>& records = RecordsOf(folder);
   auto& byKey = folder == Folder::kDocuments ? documentsByKey_ : partsByKey_;
   const std::wstring wanted(key);
+  // The caller may change any field of the record it gets.
+  fieldIndexes_.clear();
   if (const auto found = byKey.find(wanted); found != byKey.end()) return records[found->second];
   byKey.emplace(wanted, records.size());
   records.push_back(Record{wanted, {}, {}});
@@ -93,6 +95,24 @@ void PdmModel::SetPath(Record& document, std::wstring_view path) {
   }
   document.path = path;
   IndexPath(position->second);
+}
+
+std::vector<const Record*> PdmModel::RecordsWithField(Folder folder, std::wstring_view field,
+                                                      std::wstring_view upperValue) const {
+  const std::vector<Record>& records = Records(folder);
+  auto [index, added] = fieldIndexes_.try_emplace({folder, UpperCase(field)});
+  if (added) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (const auto value = records[i].Field(field)) index->second.emplace(UpperCase(*value), i);
+    }
+  }
+  std::vector<std::size_t> positions;
+  const auto [first, last] = index->second.equal_range(std::wstring(upperValue));
+  for (auto it = first; it != last; ++it) positions.push_back(it->second);
+  std::sort(positions.begin(), positions.end());
+  std::vector<const Record*> found;
+  for (const std::size_t position : positions) found.push_back(&records[position]);
+  return found;
 }
 
 void PdmModel::IndexPath(std::size_t position) {

@@ -57,6 +57,12 @@ class PdmModel {
   // Stores where the document's file is; the first document of a path is
   // the one found by it.
   void SetPath(Record& document, std::wstring_view path);
+  // The records of the folder whose field, in upper case, is `upperValue`,
+  // in folder order: the candidates of a query's equality condition. The
+  // index of a field is built at its first use and again after any record
+  // was handed out for changing (PutRecord).
+  std::vector<const Record*> RecordsWithField(Folder folder, std::wstring_view field,
+                                              std::wstring_view upperValue) const;
   // The view "Folder_xref_Parent_EngineeringDocument": one record per
   // reference, the referencing (parent) document's key and fields with the
   // referenced document's key as X_CHILD_ZELKEY.
@@ -122,6 +128,9 @@ class PdmModel {
   std::unordered_map<std::wstring, std::size_t> documentsByKey_;
   std::unordered_map<std::wstring, std::size_t> partsByKey_;
   std::unordered_map<std::wstring, std::size_t> documentsByPath_;
+  // Per folder and upper-case field name: positions by upper-case value.
+  using FieldIndex = std::unordered_multimap<std::wstring, std::size_t>;
+  mutable std::map<std::pair<Folder, std::wstring>, FieldIndex> fieldIndexes_;
   std::wstring currentDocument_;
   std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
   NameMap application_;

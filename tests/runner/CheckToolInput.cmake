@@ -5,7 +5,7 @@
 # too long; COPY_FROM, a folder copied to COPY_TO, a folder whose name is
 # not ASCII.
 if(DEFINED LARGE)
-  string(REPEAT "# a comment line that makes the file larger than a scenario can be\n" 17000 text)
+  string(REPEAT "# a comment line that makes the file larger than a scenario can be\n" 130000 text)
   file(WRITE "${LARGE}" "${text}")
 endif()
 if(DEFINED LONG_LINE)
