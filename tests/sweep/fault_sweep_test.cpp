@@ -134,6 +134,15 @@ std::vector<Protocol> Protocols() {
        },
        {},
        {}},
+      {"document type and document settings",
+       none,
+       [&app] {
+         return Number(app.GetRefCompsInStructure(L"QPT")) + Number(app.GetNonEditMode(L"QPT")) +
+                Text(app.GetDocTypesForExtension(L"crvprt")) + Number(app.GetPublishDWFMode(L"1001")) +
+                Text(app.GetBOMDefinitionFile(L"1001")) + Number(app.IsLockAllowed());
+       },
+       {},
+       {}},
       // --- Key lookups --------------------------------------------------------
       {"key by path", none, [&app] { return Text(app.FindKeyByPath(L"C:\\Work\\Bracket.crvprt")); }, {}, {}},
       {"key by link name",
@@ -175,6 +184,19 @@ std::vector<Protocol> Protocols() {
        [&app] {
          return Number(app.HasWriteRight(L"1001")) + Number(app.IsStatusForNewVersion(L"1001")) +
                 Text(app.GetLockUser(L"1001"));
+       },
+       {},
+       {}},
+      {"file type, notifications and client utilities",
+       none,
+       [&app] {
+         app.SetFileType(L"1001", L"QPT");
+         app.NotifySaveFile(L"C:\\Work\\Bracket.crvprt");
+         app.NotifyCloseFile(L"C:\\Work\\Bracket.crvprt");
+         app.SyncSelection();
+         return Text(app.GetFileType(L"1001")) + Number(app.RunSaveCounter(L"C:\\Work\\Bracket.crvprt")) +
+                Number(app.CreateJob(L"DWF", L"1001")) + Number(app.ShowElementDetails(L"1001")) +
+                Number(app.ReportObsoleteDocuments(L"1001", 0)) + Number(app.IsReferenced(L"1001"));
        },
        {},
        {}},
@@ -289,6 +311,14 @@ std::vector<Protocol> Protocols() {
        [&app] {
          CString selected;
          return Number(app.SelectRelatedDrawing(L"#TxCRVT740", L"QDW CRVDWG", selected)) + Text(selected);
+       },
+       {{L"attachment_parent_zelkey", L""}},
+       {}},
+      {"selection of a document",
+       [](PdmModel& model) { AnswerDialog(model, L"SelectDocument", kPlate); },
+       [&app] {
+         CString selected;
+         return Number(app.SelectDocument(L"#Txcrvt242", L"QPT QAM", selected)) + Text(selected);
        },
        {{L"attachment_parent_zelkey", L""}},
        {}},
