@@ -1,7 +1,8 @@
 // The fault sweep: every PDM protocol of the add-in runs once to count its
 // requests, then once for each of them failing in each way the client can
 // fail it (an error answer, a reply lost after the client carried the
-// request out, the client gone from that request on). After each run
+// request out, the client gone from that request on). After each run the
+// protocols whose callers learn of every failure must have told it, and
 // nothing may be left behind: no symbol that the protocol set still set
 // (unless the gateway keeps its reset, which the next request sends), no
 // reservation that the protocol released still held without the add-in
@@ -88,6 +89,10 @@ struct Protocol {
   std::function<Outcome()> run;
   std::vector<std::pair<const wchar_t*, const wchar_t*>> symbols;
   std::vector<const wchar_t*> releases;
+  // Whether the caller learns of every failed request: what it learnt then
+  // differs from the run without faults. (Most protocols read some answers
+  // only for the PDM's sake, as their Parts give it.)
+  bool reportsEachFailure = false;
 };
 
 // Names the row in gtest's messages.
@@ -124,8 +129,9 @@ std::vector<Protocol> Protocols() {
        none,
        [&app] { return Text(app.GetDocumentValue(L"1001", L"#DOCNAME0")) + Text(app.GetText(L"crvt230", 0, L"")); },
        {},
-       {}},
-      {"folders and user", none, [&app] { return Text(app.GetDataPath()) + Text(app.GetUserId()); }, {}, {}},
+       {},
+       true},
+      {"folders and user", none, [&app] { return Text(app.GetDataPath()) + Text(app.GetUserId()); }, {}, {}, true},
       {"symbol read and write",
        none,
        [&app] {
@@ -144,7 +150,7 @@ std::vector<Protocol> Protocols() {
        {},
        {}},
       // --- Key lookups --------------------------------------------------------
-      {"key by path", none, [&app] { return Text(app.FindKeyByPath(L"C:\\Work\\Bracket.crvprt")); }, {}, {}},
+      {"key by path", none, [&app] { return Text(app.FindKeyByPath(L"C:\\Work\\Bracket.crvprt")); }, {}, {}, true},
       {"key by link name",
        none,
        [&app] { return Text(app.FindKeyByLinkName(L"$$(DATPATH)\\PARTS\\BRACKET.CRVPRT")); },
@@ -222,7 +228,8 @@ std::vector<Protocol> Protocols() {
                 Number(app.EndDocumentStructure(L"1002", 0, L""));
        },
        {},
-       {}},
+       {},
+       true},
       {"bill of materials",
        none,
        [&app] {
@@ -231,7 +238,8 @@ std::vector<Protocol> Protocols() {
                 Number(app.EndBom(L"1001", 0));
        },
        {},
-       {}},
+       {},
+       true},
       {"registered files",
        none,
        [&app] {
@@ -413,7 +421,12 @@ class SweepRun {
         break;
     }
     const Outcome outcome = protocol_.run();
-    if (requests != nullptr) *requests = client.Core().Transcript().size();
+    const std::vector<sim::pdm::TranscriptEntry> transcript = client.Core().Transcript();
+    if (requests != nullptr) *requests = transcript.size();
+    if (failure == Failure::kNone) cleanOutcome_ = outcome;
+    // The nth request may not come: a gateway cache answered it this time.
+    const bool failed = std::any_of(transcript.begin(), transcript.end(),
+                                    [](const sim::pdm::TranscriptEntry& entry) { return FAILED(entry.reply.hr); });
     const PdmModel after = client.Core().ModelForTesting();
     const std::vector<std::wstring> allLines = log_.Read();
     const std::vector<std::wstring> lines(allLines.begin() + static_cast<std::ptrdiff_t>(logBefore), allLines.end());
@@ -449,6 +462,7 @@ class SweepRun {
         fail(std::wstring(L"reservation forgotten: ") + key);
     }
     if (theKestranaApp.IsTransferringComponents()) fail(L"the transfer bracket is open");
+    if (failed && protocol_.reportsEachFailure && outcome == cleanOutcome_) fail(L"the failure was not reported");
     // Records: each one the PDM made is in what the caller learnt, or the log
     // says that the add-in does not know it.
     for (const sim::pdm::Record& record : after.Records(Folder::kDocuments)) {
@@ -479,6 +493,7 @@ class SweepRun {
  private:
   const Protocol& protocol_;
   pdmtest::LogLines& log_;
+  Outcome cleanOutcome_;
 };
 
 class FaultSweep : public ::testing::TestWithParam<Protocol> {
