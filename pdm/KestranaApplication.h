@@ -3,7 +3,8 @@
 // template (text from outside enters through pdmquote), hands it to the call
 // layer, and reads the answer by the fixed rules of pdmanswer. Failures
 // reach the caller only as the method's result for no answer; the gateway
-// shows nothing and logs nothing of its own.
+// shows nothing, and logs only what a failure would otherwise hide: a symbol
+// reset that it keeps for the next request, a dialog answer that was lost.
 #pragma once
 
 #include <afxcoll.h>
