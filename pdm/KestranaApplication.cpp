@@ -3,10 +3,12 @@
 // and the client's folders, with the request helpers every family uses.
 #include "pdm/KestranaApplication.h"
 
+#include "core/base/MsgHandler.h"
 #include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
 using pdmquote::Key;
+using pdmquote::Name;
 using pdmquote::Path;
 using pdmquote::Text;
 
@@ -51,13 +53,13 @@ HRESULT CKestranaApplication::CallCOM(BSTR command, BSTR arg1, BSTR arg2, LONG* 
 
 CString CKestranaApplication::GetIniString(const CString& section, const CString& key, const CString& defaultValue) {
   if (section.IsEmpty() || key.IsEmpty()) return defaultValue;
-  const CString answer = Ask(L"#(INI:%s:%s)", {Text(section), Text(key)});
+  const CString answer = Ask(L"#(INI:%s:%s)", {Name(section), Name(key)});
   return answer.IsEmpty() ? defaultValue : answer;
 }
 
 int CKestranaApplication::GetIniInt(const CString& section, const CString& key, int defaultValue) {
   if (section.IsEmpty() || key.IsEmpty()) return defaultValue;
-  const CString answer = Ask(L"#(INI:%s:%s)", {Text(section), Text(key)});
+  const CString answer = Ask(L"#(INI:%s:%s)", {Name(section), Name(key)});
   return answer.IsEmpty() ? defaultValue : pdmanswer::ReadNumber(answer);
 }
 
@@ -122,6 +124,22 @@ void CKestranaApplication::SetSymbol(const CString& name, const CString& value) 
   CString assignment;
   if (!pdmquote::Fill(assignment, L"%s=%s", {Text(name), Text(value)})) return;
   IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", assignment, CString()));
+}
+
+void CKestranaApplication::ResetSymbol(const CString& name, const CString& afterValue) {
+  CString assignment;
+  if (name.IsEmpty() || !pdmquote::Fill(assignment, L"%s=%s", {Text(name), Text(afterValue)})) return;
+  if (m_CallbackHandler.Call(L"___Environment", assignment, CString()) == 0) return;
+  // Left set, the symbol would change what the PDM does in the next
+  // protocol; the call layer sends it before the next request.
+  m_CallbackHandler.KeepPendingAssignment(assignment);
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                           L"PDM symbol %s not reset to \"%s\", sent again before the next request",
+                                           static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(afterValue));
+}
+
+std::vector<CString> CKestranaApplication::PendingSymbolResets() const {
+  return m_CallbackHandler.PendingAssignments();
 }
 
 CString CKestranaApplication::GetWorkspacePath() {

@@ -3,7 +3,8 @@
 // template (text from outside enters through pdmquote), hands it to the call
 // layer, and reads the answer by the fixed rules of pdmanswer. Failures
 // reach the caller only as the method's result for no answer; the gateway
-// shows nothing and logs nothing of its own.
+// shows nothing, and logs only what a failure would otherwise hide: a symbol
+// reset that it keeps for the next request, a dialog answer that was lost.
 //
 // The methods are defined by request family, one file each:
 //   KestranaApplication.cpp            the frame: connection, configuration
@@ -149,6 +150,12 @@ class CKestranaApplication {
   // an empty value clears the symbol.
   CString GetSymbol(const CString& name);
   void SetSymbol(const CString& name, const CString& value);
+  // Sets the symbol back to the value it has outside a protocol. A reset
+  // that fails or cannot be sent (no client) is logged and kept: it goes out
+  // before the next request, also through a later client's callback.
+  void ResetSymbol(const CString& name, const CString& afterValue);
+  // The resets kept so far, as "NAME=value".
+  std::vector<CString> PendingSymbolResets() const;
 
   // PDM folders and user. The workspace and data folders are kept once the
   // PDM named them (the data folder in upper case); the user id until the
@@ -260,9 +267,11 @@ class CKestranaApplication {
 
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
-  // is sent for a text that is no key; the results are not read.
+  // is sent for a text that is no key. The unlock tells whether the PDM
+  // released the reservation (its procedure answered 0), so that a holder
+  // can keep it for a later release.
   void LockDocument(const CString& key);
-  void UnlockDocument(const CString& key);
+  BOOL UnlockDocument(const CString& key);
   void LockDocumentOnOpen(const CString& key);
   void ForceUnlockDocument(const CString& key);
   // The user who holds the document's reservation, "" when none.
@@ -366,8 +375,8 @@ class CKestranaApplication {
   // is sent).
   int CallForDocument(const wchar_t* templ, const CString& key, std::initializer_list<pdmquote::Arg> values = {});
   // The procedure between the symbol's set and clear; nothing at all is sent
-  // for a refused key.
-  void CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
+  // for a refused key (-1). The procedure's result.
+  int CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
   // The configuration value read as a number, or fallback when it lies
   // outside [low, high].
   int GetIniIntInRange(const wchar_t* section, const wchar_t* key, int defaultValue, int low, int high, int fallback);
@@ -386,6 +395,25 @@ class CKestranaApplication {
   // 0 until a connected PDM answered for the link-name column's type, then
   // 'N' or ' ' for the object's life.
   wchar_t m_chLiteralPrefix = 0;
+};
+
+// A PDM symbol set for the time of one protocol step: set when made, reset
+// to its after-value on every way out (a return, a failed request, an
+// exception), through the gateway's kept resets when the client fails.
+class CPdmSymbolScope {
+ public:
+  CPdmSymbolScope(CKestranaApplication& gateway, const CString& name, const CString& value, const CString& afterValue)
+      : m_gateway(gateway), m_name(name), m_afterValue(afterValue) {
+    m_gateway.SetSymbol(m_name, value);
+  }
+  ~CPdmSymbolScope() { m_gateway.ResetSymbol(m_name, m_afterValue); }
+  CPdmSymbolScope(const CPdmSymbolScope&) = delete;
+  CPdmSymbolScope& operator=(const CPdmSymbolScope&) = delete;
+
+ private:
+  CKestranaApplication& m_gateway;
+  const CString m_name;
+  const CString m_afterValue;
 };
 
 extern CKestranaApplication theKestranaApp;

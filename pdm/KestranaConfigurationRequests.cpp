@@ -6,6 +6,7 @@
 #include "pdm/PdmAnswer.h"
 #include "zel/result.h"
 
+using pdmquote::Name;
 using pdmquote::Text;
 
 namespace {
@@ -94,7 +95,7 @@ BOOL CKestranaApplication::GetXLSCompsInStructure() {
 
 CString CKestranaApplication::GetTransferDataFile(const CString& section) {
   if (section.IsEmpty()) return CString();
-  return Ask(L"#(INI:%s:TransferDataFile)", {Text(section)});
+  return Ask(L"#(INI:%s:TransferDataFile)", {Name(section)});
 }
 
 CString CKestranaApplication::GetVirtualComponentTransferDataFile(const CString& partKey) {
@@ -120,28 +121,28 @@ CString CKestranaApplication::GetHeadline() { return Ask(L"$KESTRANA_Headline_0"
 
 BOOL CKestranaApplication::GetRefCompsInStructure(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return FALSE;
-  return Ask(L"#(DTYID:%s:RefCompsInStructure)", {Text(docTypeId)}) == L"1";
+  return Ask(L"#(DTYID:%s:RefCompsInStructure)", {Name(docTypeId)}) == L"1";
 }
 
 CString CKestranaApplication::GetNoTransferToPDM(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return CString();
-  return Ask(L"#(DTYID:%s:NoTransferToKESTRANA)", {Text(docTypeId)});
+  return Ask(L"#(DTYID:%s:NoTransferToKESTRANA)", {Name(docTypeId)});
 }
 
 int CKestranaApplication::GetNonEditMode(const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return 0;
-  return ReadOneOrTwo(Ask(L"#(DTYID:%s:NonEditMode)", {Text(docTypeId)}));
+  return ReadOneOrTwo(Ask(L"#(DTYID:%s:NonEditMode)", {Name(docTypeId)}));
 }
 
 CString CKestranaApplication::GetAttachmentStartKey(const CString& key, const CString& docTypeId) {
   if (docTypeId.IsEmpty()) return CString();
   CString expression;
-  if (!pdmquote::Fill(expression, L"#(DTYID:%s:AttachmentStartKey)", {Text(docTypeId)})) return CString();
+  if (!pdmquote::Fill(expression, L"#(DTYID:%s:AttachmentStartKey)", {Name(docTypeId)})) return CString();
   return GetDocumentValue(key, expression);
 }
 
 CString CKestranaApplication::GetDocTypesForExtension(const CString& extension) {
-  return Ask(L"#(DTYDocTypes:Ext0=%s)", {Text(extension)});
+  return Ask(L"#(DTYDocTypes:Ext0=%s)", {Name(extension)});
 }
 
 CString CKestranaApplication::GetBrowserNamePattern(const CString& key) {

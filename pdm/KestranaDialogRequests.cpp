@@ -1,6 +1,8 @@
 // The gateway's requests that open the PDM client's own dialogs: the
 // new-document and new-attachment protocol, copies and new versions, the
 // selection dialogs and the three smaller dialogs.
+#include <optional>
+
 #include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
 #include "zel/result.h"
@@ -67,10 +69,10 @@ int CKestranaApplication::RunNewDocumentDialog(const CString& docType, CString& 
 
   // Cleared on every way out: left set, they would make the PDM treat the
   // next new document as an attachment of this parent.
-  SetSymbol(L"folderAttachment", CString());
-  SetSymbol(L"fileExt", CString());
-  SetSymbol(L"ActivatedBy", CString());
-  SetSymbol(L"attachment_parent_zelkey", CString());
+  ResetSymbol(L"folderAttachment", CString());
+  ResetSymbol(L"fileExt", CString());
+  ResetSymbol(L"ActivatedBy", CString());
+  ResetSymbol(L"attachment_parent_zelkey", CString());
   return result;
 }
 
@@ -134,16 +136,19 @@ CString CKestranaApplication::ConfirmNewDocument(const wchar_t* procedure, bool 
   CString expression;
   CString answer;
   if (!pdmquote::Fill(expression, kConfirmDialog, {Text(procedure)})) return answer;
-  const bool bracketed = offerSaveAll && m_bTransferComponents == 1;
-  if (bracketed) SetSymbol(L"CrvSaveAllButton", L"TRUE");
-  try {
-    m_CallbackHandler.PrepWithModalDialog(answer, expression);
-  } catch (...) {
-    // The button must not stay offered for dialogs outside the transfer.
-    if (bracketed) SetSymbol(L"CrvSaveAllButton", L"FALSE");
-    throw;
+  // The button must not stay offered for dialogs outside the transfer.
+  std::optional<CPdmSymbolScope> saveAllButton;
+  if (offerSaveAll && m_bTransferComponents == 1) saveAllButton.emplace(*this, L"CrvSaveAllButton", L"TRUE", L"FALSE");
+  if (!m_CallbackHandler.PrepWithModalDialog(answer, expression)) return answer;
+  // The answer was lost on its way back, after the dialog may have made the
+  // document: the symbol that the dialog fills holds its file name then, or
+  // the cancel.
+  m_CallbackHandler.Prep(answer, L"$(NewModalFileName)");
+  if (answer.IsEmpty()) {
+    CMsgHandler::TheMsgHandler()->LogMessage(
+        CMsgHandler::kError, L"PDM dialog %s gave no answer: a document that it made is not known to the add-in",
+        procedure);
   }
-  if (bracketed) SetSymbol(L"CrvSaveAllButton", L"FALSE");
   return answer;
 }
 
@@ -166,8 +171,9 @@ int CKestranaApplication::CopyDocument(const CString& key, int newVersion, CStri
   const int result =
       m_CallbackHandler.Call(newVersion == 1 ? L"StartNewVersionModal" : L"StartCopyModal", argument, CString());
   if (result != 0) return result;
+  // Reset after the failure's log line, on every way out.
+  const CPdmSymbolScope pseudoModal(*this, L"CRV_PSEUDO_MODAL", L"1", L"0");
   try {
-    SetSymbol(L"CRV_PSEUDO_MODAL", L"1");
     IGNORE_RESULT(m_CallbackHandler.Call(L"SetNewModal", L"Symbol:UpdatePropsInApp=TRUE", CString()));
     SetSymbol(L"NewModalFileName", CString());
     const CString answer = withDialog != 1 ? ConfirmNewDocument(kNoDialogConfirm, false)
@@ -176,7 +182,6 @@ int CKestranaApplication::CopyDocument(const CString& key, int newVersion, CStri
   } catch (...) {
     CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"CKestranaApplication::CopyDocument() failed");
   }
-  SetSymbol(L"CRV_PSEUDO_MODAL", L"0");
   return 0;
 }
 
@@ -193,9 +198,10 @@ int CKestranaApplication::RunSelectDocumentDialog(const CString& title, const CS
   CString expression;
   CString parentAssignment;
   const bool built =
-      ofParent ? pdmquote::Fill(expression, kSelectAttachmentOfParent, {Key(parentKey), Text(title), Text(docTypes)}) &&
+      ofParent ? pdmquote::Fill(expression, kSelectAttachmentOfParent,
+                                {Key(parentKey), Text(title), pdmquote::Names(docTypes)}) &&
                      pdmquote::Fill(parentAssignment, kParentAssignment, {Key(parentKey)})
-               : pdmquote::Fill(expression, kSelectDialog, {Text(procedure), Text(title), Text(docTypes)});
+               : pdmquote::Fill(expression, kSelectDialog, {Text(procedure), Text(title), pdmquote::Names(docTypes)});
   if (!built) return -1;
 
   const int result = m_CallbackHandler.Call(kEnvironment, L"choosenDocument=", CString());
@@ -204,7 +210,7 @@ int CKestranaApplication::RunSelectDocumentDialog(const CString& title, const CS
   CString answer;
   m_CallbackHandler.PrepWithModalDialog(answer, expression);
   if (!IsCancelled(answer)) selected = answer;
-  SetSymbol(L"attachment_parent_zelkey", CString());
+  ResetSymbol(L"attachment_parent_zelkey", CString());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "zel/result.h"
 
 using pdmquote::Key;
+using pdmquote::Name;
 using pdmquote::Path;
 using pdmquote::Text;
 
@@ -14,7 +15,7 @@ int CKestranaApplication::ChangeField(const CString& key, const CString& field, 
   if (field.IsEmpty()) return -1;
   CString argument;
   if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ___ChangeField '%s=%s'",
-                      {Key(key), Text(field), Text(value)}))
+                      {Key(key), Name(field), Text(value)}))
     return -1;
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
@@ -111,7 +112,7 @@ CString CKestranaApplication::GetHighestVersion(const CString& key) {
   IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
   CString highest = Ask(L"$tempRevision", {});
   if (!highest.IsEmpty() && highest == GetDocumentValue(key, L"#REVISION")) highest.Empty();
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", L"tempRevision=", CString()));
+  ResetSymbol(L"tempRevision", CString());
   return highest;
 }
 
@@ -128,11 +129,11 @@ BOOL CKestranaApplication::IsReferenced(const CString& key) {
 }
 
 void CKestranaApplication::LockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
+  IGNORE_RESULT(CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key));
 }
 
-void CKestranaApplication::UnlockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key);
+BOOL CKestranaApplication::UnlockDocument(const CString& key) {
+  return CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key) == 0;
 }
 
 void CKestranaApplication::LockDocumentOnOpen(const CString& key) {
@@ -182,10 +183,12 @@ int CKestranaApplication::SetProperty(const CString& key, const PropertyEntry& e
     if (!evaluated.IsEmpty()) text = evaluated;
   }
   const int equals = text.Find(L'=');
-  const CString name = equals >= 0 ? text.Left(equals) : CString();
+  // A transfer file's name may end in the blank before its "=".
+  CString name = equals >= 0 ? text.Left(equals) : CString();
+  name.TrimRight(L' ');
   const CString value = equals >= 0 ? text.Mid(equals + 1) : text;
   CString argument;
-  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Text(name), Text(value)})) return -1;
+  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Name(name), Text(value)})) return -1;
   return m_CallbackHandler.Call(L"SetProperty", argument, CString());
 }
 
@@ -204,11 +207,9 @@ int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& k
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
-void CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
+int CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
   CString argument;
-  if (!pdmquote::Fill(argument, templ, {Key(key)})) return;
-  const CString name(symbol);
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=1", CString()));
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=", CString()));
+  if (!pdmquote::Fill(argument, templ, {Key(key)})) return -1;
+  const CPdmSymbolScope disabled(*this, symbol, L"1", L"");
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }

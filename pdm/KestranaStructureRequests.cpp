@@ -52,7 +52,8 @@ int CKestranaApplication::StartBomElement(const CString& key) {
 // the element as faulty instead of taking it for handed over.
 int CKestranaApplication::AddBomElementInfo(const CString& key, const CString& field, const CString& value) {
   if (key.IsEmpty()) return 0;
-  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key, {Text(field), Text(value)});
+  return CallForDocument(L"db=Folder_All_Document ZELKEY=%s BomElementInfo %s \"%s\"", key,
+                         {pdmquote::Name(field), Text(value)});
 }
 
 int CKestranaApplication::EndBomElement(const CString& key, int status) {
@@ -103,6 +104,6 @@ void CKestranaApplication::BeginTransferComponents() {
 
 void CKestranaApplication::EndTransferComponents() {
   m_bTransferComponents = 0;
-  SetSymbol(L"CrvTransferComponentsMode", L"FALSE");
-  SetSymbol(L"CrvSaveAll", L"0");
+  ResetSymbol(L"CrvTransferComponentsMode", L"FALSE");
+  ResetSymbol(L"CrvSaveAll", L"0");
 }

@@ -68,7 +68,9 @@ CString ReadKey(const CString& text) {
     pos = SkipDigits(number, pos, exponentNonZero);
     if (pos == exponentStart) return CString();
   }
-  if (number[pos] != L'\0' || !nonZero) return CString();
+  // Judged against the text's length, not its first NUL: a key with a NUL
+  // inside would carry the text behind it into the request.
+  if (pos != key.GetLength() || !nonZero) return CString();
   return key;
 }
 

@@ -27,12 +27,61 @@ Place PlaceOf(const std::wstring& openQuotes) {
 
 bool HoldsDoubleQuote(const CString& text) { return text.Find(kDoubleQuote) >= 0; }
 
+bool IsNameCharacter(wchar_t ch) {
+  if ((ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')) return true;
+  if (ch == L'_' || ch == L'.' || ch == L':' || ch == L'-') return true;
+  // Letters beyond ASCII (a German property name): everything from the
+  // Latin-1 letters on but the two signs among them, the surrogates, the
+  // blanks and the byte-order mark.
+  if (ch < 0xC0 || ch == 0xD7 || ch == 0xF7) return false;
+  if (ch >= 0xD800 && ch <= 0xDFFF) return false;
+  if ((ch >= 0x2000 && ch <= 0x206F) || ch == 0x3000 || ch == 0xFEFF) return false;
+  return true;
+}
+
+bool HoldsNul(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (text[i] == L'\0') return true;
+  }
+  return false;
+}
+
+bool AreNames(const CString& names) {
+  int start = 0;
+  for (int i = 0; i <= names.GetLength(); ++i) {
+    if (i < names.GetLength() && names[i] != L' ') continue;
+    if (i > start) {
+      if (!IsName(names.Mid(start, i - start))) return false;
+    }
+    start = i + 1;
+  }
+  return true;
+}
+
+void LogRefusal(const wchar_t* what, const CString& text) {
+  // The text up to a NUL: the log writes one request a line.
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM request not sent, %s: %s", what,
+                                           static_cast<const wchar_t*>(text));
+}
+
 // The text as it goes into the place, or false when it must not go in.
 bool Fit(const Arg& arg, const Place& place, CString& fitted) {
   fitted = arg.GetText();
+  if (arg.GetKind() != Arg::Kind::kOwn && HoldsNul(fitted)) {
+    LogRefusal(L"a text holds a NUL", fitted);
+    return false;
+  }
   switch (arg.GetKind()) {
     case Arg::Kind::kOwn:
       return true;
+    case Arg::Kind::kName:
+      if (IsName(fitted)) return true;
+      LogRefusal(L"not a name", fitted);
+      return false;
+    case Arg::Kind::kNames:
+      if (AreNames(fitted)) return true;
+      LogRefusal(L"not a list of names", fitted);
+      return false;
     case Arg::Kind::kKey:
       fitted = pdmanswer::ReadKey(arg.GetText());
       return !fitted.IsEmpty();
@@ -62,6 +111,15 @@ bool Fit(const Arg& arg, const Place& place, CString& fitted) {
 Arg Key(const CString& key) { return Arg(Arg::Kind::kKey, key); }
 Arg Path(const CString& path) { return Arg(Arg::Kind::kPath, path); }
 Arg Text(const CString& text) { return Arg(Arg::Kind::kText, text); }
+Arg Name(const CString& name) { return Arg(Arg::Kind::kName, name); }
+Arg Names(const CString& names) { return Arg(Arg::Kind::kNames, names); }
+
+bool IsName(const CString& name) {
+  for (int i = 0; i < name.GetLength(); ++i) {
+    if (!IsNameCharacter(name[i])) return false;
+  }
+  return true;
+}
 Arg Char(wchar_t ch) { return Arg(Arg::Kind::kOwn, CString(ch)); }
 
 Arg Number(int number) {

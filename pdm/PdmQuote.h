@@ -11,6 +11,14 @@
 //   log line (a field entry takes the apostrophe form instead, FieldEntry);
 // - a LIKE pattern gets no escapes of its own: the PDM speaks to more than
 //   one database, and a bracket class is one database's dialect;
+// - a name from outside the PDM that the template inserts bare (an INI
+//   section or key, a property or field name, a document type, a file
+//   extension) passes the name test: letters, digits, "_", ".", ":" and "-";
+//   a list of names passes it element by element (blank-separated). Any
+//   other name is refused with a log line: "=", a quote, a parenthesis, "#",
+//   "$", "@" or a blank would change what the PDM reads;
+// - a text holding a NUL is refused with a log line: the PDM would read the
+//   request only up to it, or the text behind it as more request;
 // - a text that the template inserts bare stays as it is.
 #pragma once
 
@@ -25,7 +33,7 @@ namespace pdmquote {
 // One text for a place of a template, with what kind of text it is.
 class Arg {
  public:
-  enum class Kind { kKey, kPath, kText, kOwn };
+  enum class Kind { kKey, kPath, kText, kName, kNames, kOwn };
 
   Arg(Kind kind, CString text) : m_kind(kind), m_text(std::move(text)) {}
   Kind GetKind() const { return m_kind; }
@@ -42,6 +50,12 @@ Arg Key(const CString& key);
 Arg Path(const CString& path);
 // Any other text from outside the add-in.
 Arg Text(const CString& text);
+// A name from outside the PDM, and a blank-separated list of them.
+Arg Name(const CString& name);
+Arg Names(const CString& names);
+// Whether the name passes the name test. The empty name does: what it means
+// is each request's own rule.
+bool IsName(const CString& name);
 // A character or a number that the add-in chose itself.
 Arg Char(wchar_t ch);
 Arg Number(int number);

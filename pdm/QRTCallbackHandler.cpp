@@ -36,6 +36,24 @@ CString OneLine(const wchar_t* text) {
 // A null BSTR is the empty text.
 const wchar_t* TextOf(BSTR text) { return text != nullptr ? text : L""; }
 
+// An answer as its BSTR's length gives it. One holding a NUL is refused
+// (false): read up to the NUL, the rest of it would be lost unseen, and as a
+// whole it would carry the rest into the next request built from it.
+bool ReadAnswer(BSTR answer, CString& text) {
+  text.Empty();
+  if (answer == nullptr) return true;
+  const int length = static_cast<int>(SysStringLen(answer));
+  for (int i = 0; i < length; ++i) {
+    if (answer[i] == L'\0') {
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM answer refused, it holds a NUL: %s",
+                                               static_cast<const wchar_t*>(answer));
+      return false;
+    }
+  }
+  text = CString(answer, length);
+  return true;
+}
+
 // A BSTR copy of the text; false when it could not be allocated.
 bool CopyToBstr(const CString& text, CComBSTR& copy) {
   copy.Attach(text.AllocSysString());
@@ -46,6 +64,14 @@ HRESULT PrepThrough(IQRTCallback* callback, const CString& expr, CComBSTR& resul
   CComBSTR request;
   if (!CopyToBstr(expr, request)) return E_OUTOFMEMORY;
   return callback->Prep(request, &result);
+}
+
+constexpr wchar_t kEnvironment[] = L"___Environment";
+
+// The symbol that an assignment "NAME=value" sets.
+CString SymbolOf(const CString& assignment) {
+  const int equals = assignment.Find(L'=');
+  return equals >= 0 ? assignment.Left(equals) : assignment;
 }
 
 // The designer is asked only while the core lets a failed request ask.
@@ -62,6 +88,8 @@ QRTCallbackHandler::~QRTCallbackHandler() { ReleaseCallback(); }
 void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
   result.Empty();
   if (expr.IsEmpty() || !m_pCallback) return;
+  SendPendingAssignments();
+  if (!m_pCallback) return;
   // Held for the call: while it waits for the client, this thread handles
   // incoming calls, and one of them may drop or replace the callback.
   const CComPtr<IQRTCallback> callback = m_pCallback;
@@ -72,12 +100,14 @@ void QRTCallbackHandler::Prep(CString& result, const CString& expr) {
     IGNORE_RESULT(CheckConnection(1, 1, 1));
     return;
   }
-  result = TextOf(answer);
+  if (!ReadAnswer(answer, result)) return;
   Log(L"Prep result: %s", static_cast<const wchar_t*>(OneLine(result)));
 }
 
 int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CString& arg2) {
   if (cmd.IsEmpty() || !m_pCallback) return -1;
+  SendPendingAssignments();
+  if (!m_pCallback) return -1;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Call: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(OneLine(cmd)),
       static_cast<const wchar_t*>(OneLine(arg1)), static_cast<const wchar_t*>(OneLine(arg2)));
@@ -95,11 +125,19 @@ int QRTCallbackHandler::Call(const CString& cmd, const CString& arg1, const CStr
     return -2;
   }
   Log(L"Call return value: %d", static_cast<int>(value));
+  // The client holds the symbol's newest value now: an older one still kept
+  // must not follow it.
+  if (value == 0 && cmd == kEnvironment && !m_bSendingPending) {
+    const CString symbol = SymbolOf(arg1);
+    std::erase_if(m_pendingAssignments, [&](const CString& kept) { return SymbolOf(kept).CompareNoCase(symbol) == 0; });
+  }
   return static_cast<int>(value);
 }
 
 void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   text = textId;
+  if (!m_pCallback) return;
+  SendPendingAssignments();
   if (!m_pCallback) return;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Utex: %s", static_cast<const wchar_t*>(OneLine(textId)));
@@ -114,31 +152,35 @@ void QRTCallbackHandler::Utex(CString& text, const CString& textId) {
   Log(L"Utex result: %s", static_cast<const wchar_t*>(OneLine(text)));
 }
 
-void QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
+bool QRTCallbackHandler::PrepWithModalDialog(CString& result, const CString& expr) {
   result.Empty();
-  if (expr.IsEmpty() || !m_pCallback) return;
-  if (CheckConnection(1, 1, 1) < 0) return;
+  if (expr.IsEmpty() || !m_pCallback) return false;
+  SendPendingAssignments();
+  if (CheckConnection(1, 1, 1) < 0) return false;
   const CComPtr<IQRTCallback> callback = m_pCallback;
-  if (!callback) return;
+  if (!callback) return false;
   ModalPrepWorker worker;
   const HRESULT started = worker.Start(callback, expr);
   if (FAILED(started)) {
     CMsgHandler::TheMsgHandler()->LogMessage(
         CMsgHandler::kError, L"PrepWithModalDialog: no worker thread for %s (hr = %X)",
         static_cast<const wchar_t*>(OneLine(expr)), static_cast<unsigned>(started));
-    return;
+    return false;
   }
   Log(L"PrepWithModalDialog: %s", static_cast<const wchar_t*>(OneLine(expr)));
   CString answer;
   if (FAILED(worker.WaitWithMessages(answer))) {
     Log(L"PrepWithModalDialog failed");
-    return;
+    return true;
   }
   result = answer;
   Log(L"PrepWithModalDialog result: %s", static_cast<const wchar_t*>(OneLine(result)));
+  return false;
 }
 
 HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
+  if (!m_pCallback) return E_POINTER;
+  SendPendingAssignments();
   if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Prep COM: %s", static_cast<const wchar_t*>(OneLine(expr)));
@@ -152,6 +194,8 @@ HRESULT QRTCallbackHandler::PrepCOM(BSTR expr, BSTR* result) {
 }
 
 HRESULT QRTCallbackHandler::CallCOM(BSTR cmd, BSTR arg1, BSTR arg2, LONG* ret) {
+  if (!m_pCallback) return E_POINTER;
+  SendPendingAssignments();
   if (!m_pCallback) return E_POINTER;
   const CComPtr<IQRTCallback> callback = m_pCallback;
   Log(L"Call COM: Cmd:%s Arg1:%s Arg2:%s)", static_cast<const wchar_t*>(OneLine(cmd)),
@@ -206,4 +250,23 @@ void QRTCallbackHandler::ReleaseCallback() {
   // Cleared before the release: the release may call out and re-enter.
   CComPtr<IQRTCallback> released;
   released.Attach(m_pCallback.Detach());
+}
+
+void QRTCallbackHandler::KeepPendingAssignment(const CString& assignment) {
+  const CString symbol = SymbolOf(assignment);
+  std::erase_if(m_pendingAssignments, [&](const CString& kept) { return SymbolOf(kept).CompareNoCase(symbol) == 0; });
+  m_pendingAssignments.push_back(assignment);
+}
+
+void QRTCallbackHandler::SendPendingAssignments() {
+  if (m_bSendingPending || m_pendingAssignments.empty()) return;
+  // Taken out first: each send is a request of its own, which must not send
+  // the list again, and a failed one may drop the callback.
+  m_bSendingPending = true;
+  std::vector<CString> pending;
+  pending.swap(m_pendingAssignments);
+  for (const CString& assignment : pending) {
+    if (Call(kEnvironment, assignment, CString()) != 0) KeepPendingAssignment(assignment);
+  }
+  m_bSendingPending = false;
 }

@@ -10,6 +10,8 @@
 #include <afxstr.h>
 #include <atlbase.h>
 
+#include <vector>
+
 #include "pdm/QRTCallback.h"
 
 class ISwitchToPdmOffer;
@@ -37,7 +39,9 @@ class QRTCallbackHandler {
   // An expression that opens a modal dialog of the PDM client: evaluated on
   // a worker thread of its own while this thread keeps dispatching its
   // messages. "" when not connected or when anything on the way failed.
-  void PrepWithModalDialog(CString& result, const CString& expr);
+  // Whether the expression went to the client and its answer was lost on
+  // the way back: the client may have carried it out.
+  bool PrepWithModalDialog(CString& result, const CString& expr);
 
   // Pass-throughs for the automation side's PDM facade: the callback's own
   // HRESULT and BSTRs; E_POINTER without callback. No connection probe.
@@ -58,6 +62,18 @@ class QRTCallbackHandler {
   void ReleaseCallback();
   bool HasCallback() const { return m_pCallback != nullptr; }
 
+  // A symbol assignment ("NAME=value") that must reach the client but could
+  // not be sent, or that the client refused: it is sent before the next
+  // request, through whatever callback is held then, until the client takes
+  // it. A later assignment of the same symbol replaces it.
+  void KeepPendingAssignment(const CString& assignment);
+  const std::vector<CString>& PendingAssignments() const { return m_pendingAssignments; }
+
  private:
+  // Sends the kept assignments; those that fail again stay kept.
+  void SendPendingAssignments();
+
   CComPtr<IQRTCallback> m_pCallback;
+  std::vector<CString> m_pendingAssignments;
+  bool m_bSendingPending = false;
 };

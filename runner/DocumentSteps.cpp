@@ -20,15 +20,15 @@ sim::host::Document* OpenDocumentOf(sim::host::Corvael& host, const std::wstring
 }
 
 std::size_t RequestCount(const PdmSession& pdm) {
-  return pdm.Client() != nullptr ? pdm.Client()->Core().Transcript().size() : 0;
+  return pdm.Client() != nullptr ? pdm.Client()->Core().TranscriptSize() : 0;
 }
 
 // The newest request since `first` whose answer is the key.
 std::wstring AnsweringRequest(const PdmSession& pdm, std::size_t first, const std::wstring& key) {
   if (pdm.Client() == nullptr) return {};
-  const std::vector<sim::pdm::TranscriptEntry> transcript = pdm.Client()->Core().Transcript();
-  for (std::size_t i = transcript.size(); i > first; --i) {
-    if (transcript[i - 1].reply.text == key) return sim::pdm::DescribeEntry(transcript[i - 1]);
+  const std::vector<sim::pdm::TranscriptEntry> fresh = pdm.Client()->Core().TranscriptFrom(first);
+  for (auto entry = fresh.rbegin(); entry != fresh.rend(); ++entry) {
+    if (entry->reply.text == key) return sim::pdm::DescribeEntry(*entry);
   }
   return {};
 }

@@ -103,6 +103,10 @@ class GatewayScenario {
         const std::wstring result = RunStep(step, pdm);
         for (const std::wstring& line : pdm.NewLines()) out_ << L"  " << line << L"\n";
         if (!result.empty()) out_ << L"  " << result << L"\n";
+        if (stopped_) {
+          out_ << L"  the run stops: without the client's model every answer would be empty\n";
+          break;
+        }
       }
       theKestranaApp.ReleaseCallback();
     }
@@ -118,7 +122,9 @@ class GatewayScenario {
       case Verb::kPdmClient: {
         std::wstring error;
         const HRESULT started = pdm.Start(options_.scenarioFolder + step.word, &error);
-        return FAILED(started) ? L"the Kestrana client did not start: " + error : std::wstring();
+        if (SUCCEEDED(started)) return std::wstring();
+        stopped_ = true;
+        return Failed(step, L"the Kestrana client did not start: " + error);
       }
       case Verb::kPdmInitialize:
         HandOverCallback(pdm);
@@ -205,6 +211,7 @@ class GatewayScenario {
   std::wostream& out_;
   int requests_ = 0;
   std::vector<std::wstring> failures_;
+  bool stopped_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "runner/PdmSession.h"
 
+#include "runner/ScenarioFile.h"
+
 #include <io.h>
 
 #include <cstdio>
@@ -57,9 +59,15 @@ HRESULT PdmSession::Start(const std::wstring& fixturePath, std::wstring* error) 
 }
 
 HRESULT PdmSession::StartClient(std::wstring* error) {
+  const std::filesystem::path fixture = FilePath(fixturePath_);
+  if (const std::wstring refusal = InputFileRefusal(fixture); !refusal.empty()) {
+    if (error != nullptr) *error = L"the fixture " + fixturePath_ + L" " + refusal;
+    client_.reset();
+    return E_INVALIDARG;
+  }
   client_ = std::make_unique<sim::pdm::KestranaClient>();
   HRESULT hr = client_->StartResult();
-  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixturePath_, error);
+  if (SUCCEEDED(hr)) hr = client_->LoadFixtureFile(fixture, error);
   if (FAILED(hr)) client_.reset();
   quit_ = false;
   requestsSeen_ = 0;
@@ -124,11 +132,9 @@ std::vector<std::wstring> PdmSession::NewLines() {
   std::vector<std::wstring> lines = std::move(pending_);
   pending_.clear();
   if (!client_) return lines;
-  const auto transcript = client_->Core().Transcript();
-  for (std::size_t i = requestsSeen_; i < transcript.size(); ++i) {
-    lines.push_back(L"Kestrana: " + sim::pdm::DescribeEntry(transcript[i]));
-  }
-  requestsSeen_ = transcript.size();
+  const auto fresh = client_->Core().TranscriptFrom(requestsSeen_);
+  for (const sim::pdm::TranscriptEntry& entry : fresh) lines.push_back(L"Kestrana: " + sim::pdm::DescribeEntry(entry));
+  requestsSeen_ += fresh.size();
   for (const std::wstring& line : NewLogLines()) lines.push_back(L"log: " + line);
   return lines;
 }

@@ -173,6 +173,12 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
   int lineNumber = 0;
   while (std::getline(lines, raw)) {
     ++lineNumber;
+    // A NUL would end the text where the programs read it, and hide the
+    // rest of the line; a line this long is no step.
+    if (raw.find('\0') != std::string::npos) return ScenarioError{lineNumber, "the line holds a NUL character"};
+    if (raw.size() > kLongestLine) {
+      return ScenarioError{lineNumber, "the line is longer than " + std::to_string(kLongestLine) + " characters"};
+    }
     const std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
 
@@ -222,7 +228,7 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       }
       step.word.assign(argument.begin(), argument.end());
     }
-    if (spec.argument == VerbSpec::Argument::kFile) step.word.assign(argument.begin(), argument.end());
+    if (spec.argument == VerbSpec::Argument::kFile) step.word = Widen(argument);
     steps.push_back(step);
   }
   return std::nullopt;

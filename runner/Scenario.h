@@ -14,6 +14,7 @@
 // See examples/README.md for every verb.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,8 +76,12 @@ struct ScenarioError {
   std::string message;
 };
 
+// The longest line a scenario may have, in bytes of UTF-8.
+inline constexpr std::size_t kLongestLine = 8192;
+
 // Parses the whole text; the first bad line stops parsing with its line
-// number and a message that says what the line should look like.
+// number and a message that says what the line should look like (also for
+// a line holding a NUL or longer than kLongestLine).
 std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<Step>& steps,
                                            ScenarioProgram program = ScenarioProgram::kHost);
 

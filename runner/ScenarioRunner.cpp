@@ -7,6 +7,7 @@
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
+#include "sim/host/hresult_text.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 
@@ -112,6 +113,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   sim::host::InstallMessageBoxScript(boxes);
   std::size_t hostCalls = 0;
   std::size_t boxesShown = 0;
+  bool active = false;
+  bool stopped = false;
   {
     // The client outlives the add-in's server, as the program does.
     PdmSession pdm;
@@ -122,7 +125,13 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       const std::size_t traceBefore = loader.Trace().size();
       const std::size_t journalBefore = host.App().Journal().Size();
       const std::size_t boxesBefore = boxes.Shown().size();
-      static_cast<void>(RunStep(step, host, loader, boxes, pdm, options, out));
+      const HRESULT result = RunStep(step, host, loader, boxes, pdm, options, out);
+      if (step.verb == Verb::kActivate && SUCCEEDED(result)) active = true;
+      if (step.verb == Verb::kDeactivate) active = false;
+      // Without the library or the client's model the rest of the scenario
+      // would only show answers of nothing.
+      const bool cannotGoOn = FAILED(result) && (step.verb == Verb::kLoad || step.verb == Verb::kPdmClient);
+
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
       hostCalls += trace.size() - traceBefore;
@@ -138,6 +147,24 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       }
       boxesShown += shown.size() - boxesBefore;
       for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
+      if (cannotGoOn) {
+        out << L"  the run stops: this step could not be carried out (" << sim::host::HResultText(result) << L")\n";
+        stopped = true;
+        break;
+      }
+    }
+    // Corvael does not exit with an add-in still active: it deactivates and
+    // releases it, so that nothing the add-in holds is left with the PDM.
+    if (active || loader.Server() != nullptr) {
+      out << L"\nend: the scenario left the add-in's server " << (active ? L"active" : L"held")
+          << L"; Corvael deactivates and releases it\n";
+      const std::size_t traceBefore = loader.Trace().size();
+      if (active) static_cast<void>(loader.Deactivate());
+      static_cast<void>(loader.ReleaseServer());
+      const auto& trace = loader.Trace();
+      for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
+      hostCalls += trace.size() - traceBefore;
+      for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
     }
   }
   sim::host::RemoveMessageBoxScript();
@@ -147,7 +174,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       << boxesShown << L" message boxes; ";
   if (escaped.empty()) {
     out << L"no exception escaped the add-in.\n";
-    return 0;
+    return stopped ? 1 : 0;
   }
   out << escaped.size() << L" exceptions escaped the add-in:\n";
   for (const std::wstring& line : escaped) out << L"  " << line << L"\n";

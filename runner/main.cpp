@@ -9,6 +9,7 @@
 
 #include "runner/ScenarioFile.h"
 #include "runner/ScenarioRunner.h"
+#include "zel/format.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   runner::RunOptions options;
-  options.addInPath = std::wstring(addIn.begin(), addIn.end());
+  options.addInPath = zel::WidenUtf8(addIn.c_str());
   options.scenarioName = scenario->name;
   options.scenarioFolder = scenario->folder;
   const int result = runner::RunScenario(scenario->steps, options, std::wcout);

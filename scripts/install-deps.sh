@@ -3,8 +3,9 @@
 # to run again.
 #   install-deps.sh            what the Linux build and its tests need (the
 #                              main job needs no more)
-#   install-deps.sh --windows  that, and the Windows build and Wine to run it
-#                              (the test command)
+#   install-deps.sh --windows  that, the Windows build and Wine to run it,
+#                              and clang for the fuzz targets (the test
+#                              command)
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev)
@@ -15,6 +16,8 @@ case "${1:-}" in
     # IDL files that widl imports, googletest's sources to cross-compile, and
     # Wine to run the result.
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
+    # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+    packages+=(clang libclang-rt-dev)
     ;;
   *)
     echo "usage: $0 [--windows]" >&2

@@ -183,7 +183,13 @@ void CAddInCore::ReleaseLockedDocument(const CString& key) {
   // document again or add to the list.
   const CString released = *found;
   m_lockedDocuments.erase(found);
-  theKestranaApp.UnlockDocument(released);
+  if (theKestranaApp.UnlockDocument(released)) return;
+  // Kept for the next release point (the next close, the deactivation), so
+  // that a failed request does not leave the reservation without an owner.
+  m_lockedDocuments.push_back(released);
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                           L"Reservation of ZELKEY = %s not released, kept to release later",
+                                           static_cast<const wchar_t*>(released));
 }
 
 void CAddInCore::ReleaseAllLockedDocuments() {
@@ -196,8 +202,13 @@ void CAddInCore::ReleaseAllLockedDocuments() {
   m_bReleasingLocks = true;
   for (const CString& key : keys) {
     if (std::find(released.begin(), released.end(), key) != released.end()) continue;
-    theKestranaApp.UnlockDocument(key);
     released.push_back(key);
+    // No release point follows: the reservation stays with the PDM, and
+    // the log names it for whoever releases it there.
+    if (!theKestranaApp.UnlockDocument(key)) {
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"Reservation of ZELKEY = %s not released",
+                                               static_cast<const wchar_t*>(key));
+    }
   }
   m_bReleasingLocks = false;
 }

@@ -53,7 +53,10 @@ class CAddInCore {
 
   // Documents the PDM reserved during a save check while its job server runs.
   void AddLockedDocument(const CString& key);
+  // A release that fails keeps the key listed for the next release point,
+  // with an error line; one that fails at the deactivation is named in one.
   void ReleaseLockedDocument(const CString& key);
+  const std::vector<CString>& LockedDocuments() const { return m_lockedDocuments; }
   // Releases every key still in the list, each once, in list order, and
   // empties the list: the server's Deactivate calls it while the PDM
   // callback is still held, so that no reservation outlives the add-in.

@@ -16,6 +16,11 @@ constexpr wchar_t kForRelatedDocument[] = L"___ForRela";
 constexpr wchar_t kForRelatedArguments[] = L"db=Folder_All_Document ZELKEY=%s %s %s";
 constexpr wchar_t kExpressionForDocument[] = L"@(Where \"db=Folder_All_Document\" \"ZELKEY=%s\" %s)";
 
+// The text as the caller sent it: its BSTR's length, not its first NUL, so
+// that a NUL inside reaches the quoting helper, which refuses it, instead
+// of cutting the text short unseen.
+CString TextOf(BSTR text) { return text != nullptr ? CString(text, static_cast<int>(SysStringLen(text))) : CString(); }
+
 }  // namespace
 
 STDMETHODIMP CZELDKestrana::Prepare(BSTR Expr, BSTR* Eval) {
@@ -34,9 +39,8 @@ STDMETHODIMP CZELDKestrana::CallEx(BSTR Zelkey, BSTR Name, BSTR Arg, LONG* pRetv
     // The caller's key goes into the request text: a text that is no key
     // could widen the request to other documents.
     CString arguments;
-    if (!pdmquote::Fill(
-            arguments, kForRelatedArguments,
-            {pdmquote::Key(CString(Zelkey)), pdmquote::Text(CString(Name)), pdmquote::Text(CString(Arg))})) {
+    if (!pdmquote::Fill(arguments, kForRelatedArguments,
+                        {pdmquote::Key(TextOf(Zelkey)), pdmquote::Text(TextOf(Name)), pdmquote::Text(TextOf(Arg))})) {
       return E_INVALIDARG;
     }
     CComBSTR procedure(kForRelatedDocument);
@@ -51,7 +55,7 @@ STDMETHODIMP CZELDKestrana::PrepareEx(BSTR Zelkey, BSTR Expr, BSTR* Eval) {
     if (Eval != nullptr) *Eval = nullptr;
     CString expression;
     if (!pdmquote::Fill(expression, kExpressionForDocument,
-                        {pdmquote::Key(CString(Zelkey)), pdmquote::Text(CString(Expr))})) {
+                        {pdmquote::Key(TextOf(Zelkey)), pdmquote::Text(TextOf(Expr))})) {
       return E_INVALIDARG;
     }
     CComBSTR request(expression);

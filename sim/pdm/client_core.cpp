@@ -40,6 +40,7 @@ Reply ClientCore::Handle(const Request& request, DWORD callerThreadId) {
   if (const auto failure = faults_.Take(request)) {
     return CompleteLocked(sequence, Reply::Failure(*failure), AnsweredBy::kFault, {});
   }
+  const std::optional<HRESULT> lostReply = faults_.TakeLostReply(request);
 
   const bool hold = std::any_of(holds_.begin(), holds_.end(),
                                 [&](const RequestMatcher& matcher) { return matcher.Matches(request); });
@@ -62,10 +63,14 @@ Reply ClientCore::Handle(const Request& request, DWORD callerThreadId) {
   }
 
   if (auto scripted = scripts_.Take(request)) {
+    if (lostReply) return CompleteLocked(sequence, Reply::Failure(*lostReply), AnsweredBy::kFault, {});
     return CompleteLocked(sequence, std::move(*scripted), AnsweredBy::kScript, {});
   }
   ModelAnswer answer = AnswerFromModel(model_, request);
-  return CompleteLocked(sequence, std::move(answer.reply), AnsweredBy::kModel, std::move(answer.unknownForms));
+  // Carried out: the model keeps what the request did.
+  if (lostReply) answer.reply = Reply::Failure(*lostReply);
+  return CompleteLocked(sequence, std::move(answer.reply), lostReply ? AnsweredBy::kFault : AnsweredBy::kModel,
+                        std::move(answer.unknownForms));
 }
 
 TranscriptEntry* ClientCore::EntryLocked(std::size_t sequence) {
@@ -111,6 +116,16 @@ void ClientCore::FailMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth
 void ClientCore::FailEveryRequest(HRESULT hr) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.FailEvery(hr);
+}
+
+void ClientCore::FailEveryRequestFrom(HRESULT hr, int nth) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.FailEveryFrom(hr, nth);
+}
+
+void ClientCore::LoseReplyOfMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.LoseReplyMatching(std::move(matcher), hr, nth);
 }
 
 void ClientCore::ClearFaults() {
@@ -189,6 +204,17 @@ void ClientCore::SetHoldWaiter(std::shared_ptr<HoldWaiter> waiter) {
 std::vector<TranscriptEntry> ClientCore::Transcript() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return transcript_;
+}
+
+std::size_t ClientCore::TranscriptSize() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return transcript_.size();
+}
+
+std::vector<TranscriptEntry> ClientCore::TranscriptFrom(std::size_t first) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (first >= transcript_.size()) return {};
+  return std::vector<TranscriptEntry>(transcript_.begin() + static_cast<std::ptrdiff_t>(first), transcript_.end());
 }
 
 void ClientCore::ClearTranscript() {

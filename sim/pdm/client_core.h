@@ -57,6 +57,11 @@ class ClientCore {
   void FailMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);
   // Every request fails with `hr`, as when the client program has ended.
   void FailEveryRequest(HRESULT hr);
+  // The same from the `nth` request from now on (1: the next).
+  void FailEveryRequestFrom(HRESULT hr, int nth);
+  // The `nth` matching request from now on is carried out, and its reply is
+  // lost on the way back: the caller gets `hr`.
+  void LoseReplyOfMatchingRequest(RequestMatcher matcher, HRESULT hr, int nth = 1);
   void ClearFaults();
 
   // --- Held requests: a dialog open until the test closes it ------------------
@@ -78,6 +83,10 @@ class ClientCore {
 
   // --- The transcript ----------------------------------------------------------
   std::vector<TranscriptEntry> Transcript() const;
+  // The entries from position `first` on: a reader that saw the ones before
+  // copies only what is new.
+  std::vector<TranscriptEntry> TranscriptFrom(std::size_t first) const;
+  std::size_t TranscriptSize() const;
   void ClearTranscript();
 
  private:

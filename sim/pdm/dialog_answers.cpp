@@ -175,7 +175,7 @@ void CreateRecord(PdmModel& model, DialogProtocol& protocol, const std::wstring&
   }
   fields[L"DOCNAME0"] = path;
   Record& record = model.PutDocument(key);
-  record.path = path;
+  model.SetPath(record, path);
   for (const auto& [name, value] : fields) record.fields[name] = value;
   protocol.createdKey = key;
 }

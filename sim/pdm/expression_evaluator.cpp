@@ -162,8 +162,22 @@ class Evaluating {
     return Condition(condition, scope);
   }
 
+  bool TooDeep() const { return tooDeep_; }
+
   // A template: literal text with expressions in it.
   std::wstring Template(std::wstring_view text, const Record* scope) {
+    // The client refuses an expression nested deeper than it reads, rather
+    // than run out of stack on it.
+    if (depth_ >= kMaxNesting) tooDeep_ = true;
+    if (tooDeep_) return {};
+    ++depth_;
+    std::wstring out = TemplateAtThisDepth(text, scope);
+    --depth_;
+    return out;
+  }
+
+ private:
+  std::wstring TemplateAtThisDepth(std::wstring_view text, const Record* scope) {
     std::wstring out;
     std::wstring_view::size_type i = 0;
     while (i < text.size()) {
@@ -193,7 +207,6 @@ class Evaluating {
     return out;
   }
 
- private:
   std::wstring Unknown(std::wstring_view form) {
     unknown_.emplace_back(form);
     return {};
@@ -258,10 +271,45 @@ class Evaluating {
     if (!expression || !folder) return Unknown(form);
     const auto meets = Condition(Trim(condition), scope);
     if (!meets) return Unknown(form);
+    if (const auto candidates = Candidates(*folder, Trim(condition), scope)) {
+      for (const Record* record : *candidates) {
+        if ((*meets)(*record)) return Template(Trim(*expression), record);
+      }
+      return {};
+    }
     for (const Record& record : model_.Records(*folder)) {
       if ((*meets)(record)) return Template(Trim(*expression), &record);
     }
     return {};
+  }
+
+  // For a condition that is one equality of a field with a value, the
+  // records that can meet it, found through the model's indexes; nullopt
+  // for any other condition (every record is tried).
+  std::optional<std::vector<const Record*>> Candidates(Folder folder, std::wstring_view condition,
+                                                       const Record* scope) {
+    if (FindTopLevel(condition, L" AND ") != kNone || FindTopLevel(condition, L" IN ") != kNone) return std::nullopt;
+    const auto op = FindOperator(condition);
+    if (!op || op->like) return std::nullopt;
+    std::wstring_view field = Trim(condition.substr(0, op->position));
+    std::wstring_view value = Trim(condition.substr(op->position + op->length));
+    if (const auto upper = InsideUpper(field)) field = *upper;
+    if (const auto upper = InsideUpper(value)) value = *upper;
+    if (!IsName(field) || value.empty()) return std::nullopt;
+    std::wstring wanted;
+    if (const auto literal = SqlLiteral(value)) {
+      wanted = *literal;
+    } else if (value.find_first_of(L" \t'") == kNone) {
+      // Evaluated once more: the forms it does not know are reported once.
+      const std::size_t reported = unknown_.size();
+      wanted = Template(value, scope);
+      unknown_.resize(reported);
+    } else {
+      return std::nullopt;
+    }
+    // Equal texts are equal in upper case too: the index holds each value
+    // in upper case, and the condition itself then decides.
+    return model_.RecordsWithField(folder, field, UpperCase(wanted));
   }
 
   // FIELD=value, FIELD = 'literal', UPPER(FIELD) = UPPER(N'literal') and the
@@ -405,6 +453,8 @@ class Evaluating {
 
   const PdmModel& model_;
   std::vector<std::wstring> unknown_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -418,6 +468,7 @@ Evaluation ExpressionEvaluator::Evaluate(std::wstring_view expression) const {
 Evaluation ExpressionEvaluator::EvaluateFor(std::wstring_view expression, const Record* scope) const {
   Evaluating evaluating(model_);
   std::wstring text = evaluating.Template(expression, scope);
+  if (evaluating.TooDeep()) return Evaluation{std::wstring(), evaluating.TakeUnknownForms(), true};
   return Evaluation{std::move(text), evaluating.TakeUnknownForms()};
 }
 

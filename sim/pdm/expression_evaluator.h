@@ -26,7 +26,8 @@
 //   #(=isJobServer())            "TRUE" when #(Appl:JobServer) is "1"
 //   #(call FindCurrentRevision k) the field CurrentRevisionKey of document k
 //   $NAME, $(NAME), $(NAME:-default), $(NAME:|+), $(NAME:|-)   a symbol
-// Any other form answers "" and is reported as unknown.
+// Any other form answers "" and is reported as unknown; an expression nested
+// deeper than kMaxNesting is refused.
 #pragma once
 
 #include <functional>
@@ -39,10 +40,16 @@
 
 namespace sim::pdm {
 
+// How deep expressions may nest inside one another; a deeper request is
+// refused with an error answer.
+inline constexpr int kMaxNesting = 32;
+
 struct Evaluation {
   std::wstring text;
   // The forms the client does not know, as they were written.
   std::vector<std::wstring> unknownForms;
+  // Nested deeper than kMaxNesting: refused, text "".
+  bool tooDeep = false;
 };
 
 // Whether a record meets a query's condition.

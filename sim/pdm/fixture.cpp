@@ -90,7 +90,7 @@ class Section {
         return L"a value outside any section";
       case Kind::kRecord:
         if (EqualsIgnoringCase(name, L"path")) {
-          record_->path = value;
+          model.SetPath(*record_, value);
         } else if (EqualsIgnoringCase(name, L"references")) {
           // A ";"-list of the keys of the documents this one references.
           for (std::size_t start = 0; start <= value.size();) {

@@ -230,6 +230,7 @@ ModelAnswer AnswerFromModel(PdmModel& model, const Request& request) {
   switch (request.kind) {
     case RequestKind::kPrep: {
       Evaluation evaluation = ExpressionEvaluator(model).Evaluate(request.text);
+      if (evaluation.tooDeep) return {Reply::Failure(kNestedTooDeep), std::move(evaluation.unknownForms)};
       return {Reply::Text(std::move(evaluation.text)), std::move(evaluation.unknownForms)};
     }
     case RequestKind::kCall:

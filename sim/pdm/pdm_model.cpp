@@ -43,17 +43,21 @@ std::vector<Record> PdmModel::ParentReferences() const {
 }
 
 Record& PdmModel::PutRecord(Folder folder, std::wstring_view key) {
-  std::vector<Record>& records = folder == Folder::kDocuments ? documents_ : parts_;
-  const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.key == key; });
-  if (it != records.end()) return *it;
-  records.push_back(Record{std::wstring(key), {}, {}});
+  std::vector<Record>& records = RecordsOf(folder);
+  auto& byKey = folder == Folder::kDocuments ? documentsByKey_ : partsByKey_;
+  const std::wstring wanted(key);
+  // The caller may change any field of the record it gets.
+  fieldIndexes_.clear();
+  if (const auto found = byKey.find(wanted); found != byKey.end()) return records[found->second];
+  byKey.emplace(wanted, records.size());
+  records.push_back(Record{wanted, {}, {}});
   return records.back();
 }
 
 const Record* PdmModel::FindRecord(Folder folder, std::wstring_view key) const {
-  const std::vector<Record>& records = Records(folder);
-  const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.key == key; });
-  return it == records.end() ? nullptr : &*it;
+  const auto& byKey = folder == Folder::kDocuments ? documentsByKey_ : partsByKey_;
+  const auto found = byKey.find(std::wstring(key));
+  return found == byKey.end() ? nullptr : &Records(folder)[found->second];
 }
 
 const std::vector<Record>& PdmModel::Records(Folder folder) const {
@@ -62,10 +66,60 @@ const std::vector<Record>& PdmModel::Records(Folder folder) const {
 
 const Record* PdmModel::FindDocumentByPath(std::wstring_view path) const {
   if (path.empty()) return nullptr;
-  const std::wstring wanted = FileNameForm(path);
-  const auto it = std::find_if(documents_.begin(), documents_.end(),
-                               [&](const Record& r) { return !r.path.empty() && FileNameForm(r.path) == wanted; });
-  return it == documents_.end() ? nullptr : &*it;
+  const auto found = documentsByPath_.find(FileNameForm(path));
+  return found == documentsByPath_.end() ? nullptr : &documents_[found->second];
+}
+
+void PdmModel::SetPath(Record& document, std::wstring_view path) {
+  const auto position = documentsByKey_.find(document.key);
+  if (position == documentsByKey_.end() || &documents_[position->second] != &document) {
+    document.path = path;  // a record of no folder of this model
+    return;
+  }
+  if (!document.path.empty()) {
+    const auto indexed = documentsByPath_.find(FileNameForm(document.path));
+    if (indexed != documentsByPath_.end() && indexed->second == position->second) {
+      // The next document stored under the old path takes its place.
+      documentsByPath_.erase(indexed);
+      const std::wstring old = FileNameForm(document.path);
+      document.path = path;
+      for (std::size_t i = 0; i < documents_.size(); ++i) {
+        if (!documents_[i].path.empty() && FileNameForm(documents_[i].path) == old) {
+          IndexPath(i);
+          break;
+        }
+      }
+      IndexPath(position->second);
+      return;
+    }
+  }
+  document.path = path;
+  IndexPath(position->second);
+}
+
+std::vector<const Record*> PdmModel::RecordsWithField(Folder folder, std::wstring_view field,
+                                                      std::wstring_view upperValue) const {
+  const std::vector<Record>& records = Records(folder);
+  auto [index, added] = fieldIndexes_.try_emplace({folder, UpperCase(field)});
+  if (added) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (const auto value = records[i].Field(field)) index->second.emplace(UpperCase(*value), i);
+    }
+  }
+  std::vector<std::size_t> positions;
+  const auto [first, last] = index->second.equal_range(std::wstring(upperValue));
+  for (auto it = first; it != last; ++it) positions.push_back(it->second);
+  std::sort(positions.begin(), positions.end());
+  std::vector<const Record*> found;
+  for (const std::size_t position : positions) found.push_back(&records[position]);
+  return found;
+}
+
+void PdmModel::IndexPath(std::size_t position) {
+  const Record& document = documents_[position];
+  if (document.path.empty()) return;
+  auto [indexed, added] = documentsByPath_.emplace(FileNameForm(document.path), position);
+  if (!added && position < indexed->second) indexed->second = position;
 }
 
 const Record* PdmModel::CurrentDocument() const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/pdm/dialog_desk.h"
@@ -25,8 +26,10 @@ enum class Folder { kDocuments, kParts };
 
 // One document or part.
 struct Record {
-  std::wstring key;   // its ZELKEY
-  std::wstring path;  // where its file is stored, as ZELKEYfromPath looks it up ("" for none)
+  std::wstring key;  // its ZELKEY
+  // Where its file is stored, as ZELKEYfromPath looks it up ("" for none);
+  // set through PdmModel::SetPath, which keeps the index by path.
+  std::wstring path;
   NameMap fields;
   // The keys of the documents this one references (a drawing its models).
   std::vector<std::wstring> references;
@@ -59,8 +62,19 @@ class PdmModel {
   const Record* FindRecord(Folder folder, std::wstring_view key) const;
   const std::vector<Record>& Records(Folder folder) const;
   // The document stored under `path`, compared as Windows compares file
-  // names: without regard to case, "/" and "\" alike.
+  // names: without regard to case, "/" and "\" alike. Records are found by
+  // key and documents by path through indexes, so that a model of many
+  // thousand documents answers as fast as a small one.
   const Record* FindDocumentByPath(std::wstring_view path) const;
+  // Stores where the document's file is; the first document of a path is
+  // the one found by it.
+  void SetPath(Record& document, std::wstring_view path);
+  // The records of the folder whose field, in upper case, is `upperValue`,
+  // in folder order: the candidates of a query's equality condition. The
+  // index of a field is built at its first use and again after any record
+  // was handed out for changing (PutRecord).
+  std::vector<const Record*> RecordsWithField(Folder folder, std::wstring_view field,
+                                              std::wstring_view upperValue) const;
   // The view "Folder_xref_Parent_EngineeringDocument": one record per
   // reference, the referencing (parent) document's key and fields with the
   // referenced document's key as X_CHILD_ZELKEY.
@@ -121,8 +135,19 @@ class PdmModel {
   const DialogDesk& Dialogs() const { return dialogs_; }
 
  private:
+  std::vector<Record>& RecordsOf(Folder folder) { return folder == Folder::kDocuments ? documents_ : parts_; }
+  void IndexPath(std::size_t position);
+
   std::vector<Record> documents_;
   std::vector<Record> parts_;
+  // Positions in documents_ and parts_ by key; documents by path (the
+  // upper-case form with "\").
+  std::unordered_map<std::wstring, std::size_t> documentsByKey_;
+  std::unordered_map<std::wstring, std::size_t> partsByKey_;
+  std::unordered_map<std::wstring, std::size_t> documentsByPath_;
+  // Per folder and upper-case field name: positions by upper-case value.
+  using FieldIndex = std::unordered_multimap<std::wstring, std::size_t>;
+  mutable std::map<std::pair<Folder, std::wstring>, FieldIndex> fieldIndexes_;
   std::wstring currentDocument_;
   std::map<std::wstring, NameMap, IgnoringCaseLess> configuration_;
   NameMap application_;

@@ -32,7 +32,10 @@ RequestMatcher RequestMatcher::Containing(RequestKind kind, std::wstring text) {
 
 RequestMatcher RequestMatcher::AnyOf(RequestKind kind) { return RequestMatcher(kind, Mode::kAny, {}); }
 
+RequestMatcher RequestMatcher::Every() { return RequestMatcher(RequestKind::kPrep, Mode::kEvery, {}); }
+
 bool RequestMatcher::Matches(const Request& request) const {
+  if (mode_ == Mode::kEvery) return true;
   if (request.kind != kind_) return false;
   switch (mode_) {
     case Mode::kExactly:
@@ -40,6 +43,7 @@ bool RequestMatcher::Matches(const Request& request) const {
     case Mode::kContaining:
       return request.MatchText().find(text_) != std::wstring::npos;
     case Mode::kAny:
+    case Mode::kEvery:
       return true;
   }
   return false;

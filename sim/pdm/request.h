@@ -46,12 +46,14 @@ class RequestMatcher {
   static RequestMatcher Containing(RequestKind kind, std::wstring text);
   // Every request of this kind.
   static RequestMatcher AnyOf(RequestKind kind);
+  // Every request, whatever its kind.
+  static RequestMatcher Every();
 
   bool Matches(const Request& request) const;
   bool operator==(const RequestMatcher&) const = default;
 
  private:
-  enum class Mode { kExactly, kContaining, kAny };
+  enum class Mode { kExactly, kContaining, kAny, kEvery };
   RequestMatcher(RequestKind kind, Mode mode, std::wstring text) : kind_(kind), mode_(mode), text_(std::move(text)) {}
 
   RequestKind kind_;
@@ -63,5 +65,7 @@ class RequestMatcher {
 // is gone (HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) or busy.
 inline constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BA);
 inline constexpr HRESULT kCallRejected = static_cast<HRESULT>(0x80010001);  // RPC_E_CALL_REJECTED
+// The client's error answer to an expression nested deeper than it reads.
+inline constexpr HRESULT kNestedTooDeep = E_INVALIDARG;
 
 }  // namespace sim::pdm

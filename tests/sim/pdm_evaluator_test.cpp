@@ -223,6 +223,51 @@ TEST_F(ModelFixture, TheReferenceViewJoinsEachParentWithItsChild) {
   EXPECT_EQ(L" <3001>", model_.Symbol(L"R").value_or(L""));
 }
 
+// The model's indexes follow every change: a record changed or stored under
+// another path after an earlier query is found by its new value only.
+TEST_F(ModelFixture, IndexedLookupsFollowChangesToTheRecords) {
+  const auto keyOfLinkName = [&](const wchar_t* name) {
+    return ExpressionEvaluator(model_)
+        .Evaluate(L"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = UPPER(N'" + std::wstring(name) +
+                  L"')\" #ZELKEY)")
+        .text;
+  };
+  EXPECT_EQ(keyOfLinkName(L"c:\\o''neil\\a.crvprt"), L"1004");
+  model_.PutDocument(L"1004").fields[L"FILE_LINKNAME"] = L"C:\\NEW\\A.CRVPRT";
+  EXPECT_EQ(keyOfLinkName(L"C:\\O''NEIL\\A.CRVPRT"), L"");
+  EXPECT_EQ(keyOfLinkName(L"c:\\new\\a.crvprt"), L"1004");
+  model_.PutDocument(L"1005").fields[L"FILE_LINKNAME"] = L"C:\\NEW\\A.CRVPRT";
+  EXPECT_EQ(keyOfLinkName(L"C:\\NEW\\A.CRVPRT"), L"1004") << "the first record in folder order";
+
+  ASSERT_NE(model_.FindDocumentByPath(L"c:/work/frame.crvasm"), nullptr);
+  model_.SetPath(model_.PutDocument(L"1002"), L"C:\\Work\\Moved.crvasm");
+  EXPECT_EQ(model_.FindDocumentByPath(L"C:\\Work\\Frame.crvasm"), nullptr);
+  ASSERT_NE(model_.FindDocumentByPath(L"c:\\WORK\\moved.crvasm"), nullptr);
+  EXPECT_EQ(model_.FindDocumentByPath(L"c:\\WORK\\moved.crvasm")->key, L"1002");
+  model_.SetPath(model_.PutDocument(L"1003"), L"C:\\Work\\Moved.crvasm");
+  EXPECT_EQ(model_.FindDocumentByPath(L"C:\\Work\\Moved.crvasm")->key, L"1002") << "the first document of a path";
+  model_.SetPath(model_.PutDocument(L"1002"), L"");
+  EXPECT_EQ(model_.FindDocumentByPath(L"C:\\Work\\Moved.crvasm")->key, L"1003") << "the next one takes its place";
+}
+
+// Queries nested inside one another's expression: read up to a fixed depth,
+// refused with an error answer beyond it (never a run out of stack).
+TEST_F(ModelFixture, NestingPastTheFixedDepthIsAnErrorAnswer) {
+  const auto nested = [](int depth) {
+    std::wstring expression = L"#ZELKEY";
+    for (int i = 0; i < depth; ++i)
+      expression = L"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" " + expression + L")";
+    return expression;
+  };
+  const ModelAnswer within = AnswerFromModel(model_, {RequestKind::kPrep, nested(kMaxNesting - 1)});
+  EXPECT_EQ(within.reply.hr, S_OK);
+  EXPECT_EQ(within.reply.text, L"1001");
+  for (int depth : {kMaxNesting + 1, 2000}) {
+    const ModelAnswer deep = AnswerFromModel(model_, {RequestKind::kPrep, nested(depth)});
+    EXPECT_EQ(deep.reply.hr, kNestedTooDeep) << depth;
+  }
+}
+
 TEST_F(ModelFixture, UnknownProcedureAnswersMinusOneAndIsReported) {
   const ModelAnswer answer = AnswerFromModel(model_, {RequestKind::kCall, L"___Nowhere", L"x"});
   EXPECT_EQ(-1, answer.reply.value);

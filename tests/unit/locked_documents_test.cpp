@@ -224,6 +224,36 @@ TEST_F(LockedDocumentsTest, DeactivationWithAFailingClientAsksNothingAndComplete
   }
 }
 
+// A release that fails keeps the key listed: the next close releases it, and
+// one that still fails at the deactivation is named in the log.
+TEST_F(LockedDocumentsTest, AFailedReleaseIsKeptForTheNextReleasePoint) {
+  const RequestMatcher unlock1001 =
+      RequestMatcher::Exactly(RequestKind::kCall, L"___ForRela db=Folder_All_Document ZELKEY=1001 ___UnLock");
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->AddLockedDocument(L"1001");
+  client_.Core().FailMatchingRequest(unlock1001, E_FAIL);
+  core->ReleaseLockedDocument(L"1001");
+  EXPECT_EQ(LockUser(L"1001"), L"designer");
+  EXPECT_EQ(core->LockedDocuments(), std::vector<CString>{L"1001"});
+  Lines lines = log_.Read();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), L"ERROR: Reservation of ZELKEY = 1001 not released, kept to release later"),
+      lines.end());
+
+  core->ReleaseLockedDocument(L"1001");
+  EXPECT_EQ(LockUser(L"1001"), L"") << "released at the next close";
+  EXPECT_TRUE(core->LockedDocuments().empty());
+
+  core->AddLockedDocument(L"1002");
+  client_.Core().ScriptReply(
+      RequestMatcher::Exactly(RequestKind::kCall, L"___ForRela db=Folder_All_Document ZELKEY=1002 ___UnLock"),
+      sim::pdm::Reply::Value(-1));
+  EXPECT_EQ(server_->Deactivate(), S_OK);
+  EXPECT_EQ(LockUser(L"1002"), L"designer");
+  lines = log_.Read();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), L"ERROR: Reservation of ZELKEY = 1002 not released"), lines.end());
+}
+
 // While the add-in releases its reservations on the way out, a request that
 // fails must not offer the switch to the PDM client: the designer is closing
 // Corvael and nobody would want the client brought up.

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "pdm/PdmAnswer.h"
+#include "pdm/PdmQuote.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST(PdmAnswer, KeyIsATrimmedNonZeroDecimalNumberWithNothingAfterIt) {
   for (const Case& c : cases) {
     EXPECT_STREQ(pdmanswer::ReadKey(c.text), c.key) << "\"" << testing::PrintToString(std::wstring(c.text)) << "\"";
   }
+}
+
+// A text's length is what arrives (a BSTR's, a CString's), not its first NUL:
+// the text behind a NUL would otherwise ride along into a request.
+TEST(PdmAnswer, AKeyWithANulInsideIsNoKey) {
+  const CString keyThenMore(L"1001\0 OR 1=1", 12);
+  ASSERT_EQ(keyThenMore.GetLength(), 12);
+  EXPECT_STREQ(pdmanswer::ReadKey(keyThenMore), L"");
+  EXPECT_STREQ(pdmanswer::ReadKey(CString(L"1001\0", 5)), L"") << "a NUL at the end";
+  CString request;
+  EXPECT_FALSE(pdmquote::Fill(request, L"ZELKEY=%s", {pdmquote::Key(keyThenMore)}));
+  EXPECT_STREQ(request, L"");
 }
 
 TEST(PdmAnswer, NumberIsTheLeadingDecimalInteger) {

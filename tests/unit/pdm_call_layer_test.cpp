@@ -209,6 +209,17 @@ TEST_F(CallLayerTest, AnAbsentAnswerTextIsTheEmptyText) {
             (Lines{L"CB: Prep: #REVISION", L"CB: Prep result: ", L"CB: Utex: crvt230", L"CB: Utex result: "}));
 }
 
+// The answer is as long as its BSTR says: one with a NUL inside is refused,
+// so that the text behind the NUL never rides along unseen.
+TEST_F(CallLayerTest, AnAnswerHoldingANulIsRefused) {
+  Connect();
+  client_.answers[L"Prep #ZELKEY"].text = std::wstring(L"1001\0 OR 1=1", 12);
+  CString text = L"stale";
+  handler_.Prep(text, L"#ZELKEY");
+  EXPECT_STREQ(text, L"");
+  EXPECT_EQ(log_.Read(), (Lines{L"CB: Prep: #ZELKEY", L"ERROR: PDM answer refused, it holds a NUL: 1001"}));
+}
+
 TEST_F(CallLayerTest, ProbeDropsAClientThatIsGoneButNotOneThatMayNotBeCalledNow) {
   struct Case {
     HRESULT probe;

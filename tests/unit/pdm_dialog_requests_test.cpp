@@ -926,10 +926,10 @@ TEST_F(DialogRequestsTest, HostileValuesTable) {
         Step(L"SetNewModal", L"\"SHORT_DESC=x=#(=crdynamic(W))\"")},
        {L"Prep \"x=#(=crdynamic"}},
       {"title with apostrophes, types with wildcards",
-       [](CKestranaApplication& app, CString& out) { return app.SelectDocument(L"O'Brien's 50%_", L"QPT_% QAM", out); },
+       [](CKestranaApplication& app, CString& out) { return app.SelectDocument(L"O'Brien's 50%_", L"QPT_ QAM", out); },
        chosen,
        0,
-       {Asked(SelectExpression(L"SelectDocument", L"'O''Brien''s 50%_' QPT_% QAM"), L"C:\\Work\\Cover.crvprt")},
+       {Asked(SelectExpression(L"SelectDocument", L"'O''Brien''s 50%_' QPT_ QAM"), L"C:\\Work\\Cover.crvprt")},
        {}},
       {"title with an inch mark",
        [](CKestranaApplication& app, CString& out) { return app.SelectDocument(L"3/4\" pipes", L"QPT", out); },
@@ -1005,6 +1005,50 @@ TEST_F(DialogRequestsTest, AnEntryWithAnInchMarkStillGivesTheRecordItsValue) {
   EXPECT_EQ(app_.NewDocument(L"DTY:QPT", file, &fields, 1, L""), 0);
   EXPECT_STREQ(file, kPlate);
   EXPECT_EQ(Field(L"9001", L"SHORT_DESC"), L"Pipe 3/4\" long");
+}
+
+}  // namespace
+
+namespace {
+
+// The confirm dialog made the document, and its answer was lost on the way
+// back: the add-in reads the file name from the symbol the dialog fills, so
+// the new record is not forgotten. A lost answer that nothing follows is
+// named in the log.
+TEST_F(DialogRequestsTest, AConfirmWhoseAnswerIsLostIsReadOnceMore) {
+  Answer(L"ConfirmNewModal", kPlate);
+  client_.Core().LoseReplyOfMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"ConfirmNewModal"),
+                                            sim::pdm::kCallRejected);
+  CString file;
+  const Lines sent = Sent([&] { EXPECT_EQ(app_.NewDocument(L"DTY:QPT", file, nullptr, 1, L"QPT"), 0); });
+  EXPECT_STREQ(file, kPlate);
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(Lines(sent.end() - 4, sent.end()),
+            (Lines{L"Prep \"" + ConfirmExpression(L"ConfirmNewModal") + L"\" -> failed 0x80010001",
+                   Asked(L"$(NewModalFileName)", kPlate), KeyOfPath(kPlate, L"9001"), UserUpdated(L"9001")}));
+  EXPECT_EQ(Field(L"9001", L"UPDATED_BY"), L"designer");
+
+  // Cancelled, and the answer lost: the symbol tells the cancel.
+  Answer(L"ConfirmNewModal", L"!");
+  client_.Core().LoseReplyOfMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"ConfirmNewModal"),
+                                            sim::pdm::kCallRejected);
+  EXPECT_EQ(app_.NewDocument(L"DTY:QPT", file, nullptr, 1, L"QPT"), 0);
+  EXPECT_STREQ(file, L"");
+
+  // The second reading fails too: the add-in cannot tell, and says so.
+  Answer(L"ConfirmNewModal", L"C:\\Work\\Cover.crvprt");
+  client_.Core().LoseReplyOfMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"ConfirmNewModal"),
+                                            sim::pdm::kCallRejected);
+  client_.Core().FailMatchingRequest(RequestMatcher::Exactly(RequestKind::kPrep, L"$(NewModalFileName)"),
+                                     sim::pdm::kCallRejected);
+  EXPECT_EQ(app_.NewDocument(L"DTY:QPT", file, nullptr, 1, L"QPT"), 0);
+  EXPECT_STREQ(file, L"");
+  const Lines lines = log_.Read();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      L"ERROR: PDM dialog ConfirmNewModal gave no answer: a document that it made is not known to "
+                      L"the add-in"),
+            lines.end())
+      << testing::PrintToString(Lines(lines.end() - std::min<std::size_t>(lines.size(), 12), lines.end()));
 }
 
 }  // namespace

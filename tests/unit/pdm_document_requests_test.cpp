@@ -218,7 +218,7 @@ TEST_F(DocumentRequestsTest, HostileFieldValuesAreSentAsTextAndStoredAsGiven) {
       {L"SHORT_DESC", L"12\" bolt", L"SHORT_DESC=12\" bolt"},
       {L"SHORT_DESC", L"=#(=crdynamic(\"W\"))", L"SHORT_DESC==#(=crdynamic(\"W\"))"},
       {L"SHORT_DESC", L"a,b", L"SHORT_DESC=a,b"},
-      {L"RATE_50%_x", L"100%_", L"RATE_50%_x=100%_"},
+      {L"RATE_50_x", L"100%_", L"RATE_50_x=100%_"},
       {L"SHORT_DESC", L"  padded  ", L"SHORT_DESC=  padded  "},
   };
   for (const HostileValue& v : values) {
@@ -342,15 +342,15 @@ TEST_F(DocumentRequestsTest, PropertiesAreSentOneByOneAndHostTextIsNeverEvaluate
   list.AddTail(L"\"SHORT_DESC=Cover plate\"");
   list.AddTail(L"WEIGHT==#(=sqrt(2,25))");
   list.AddTail(L"no name");
-  list.AddTail(L"RATE_50%_x=O'Brien's");
+  list.AddTail(L"RATE_50_x=O'Brien's");
   EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.SetProperties(L"1001", &list), 0); }),
             (Lines{L"Call \"SetProperty\" \"1001 SHORT_DESC \"Cover plate\"\" \"\" -> 0",
                    L"Call \"SetProperty\" \"1001 WEIGHT \"=#(=sqrt(2,25))\"\" \"\" -> 0",
                    L"Call \"SetProperty\" \"1001  \"no name\"\" \"\" -> -1",
-                   L"Call \"SetProperty\" \"1001 RATE_50%_x \"O'Brien's\"\" \"\" -> 0"}));
+                   L"Call \"SetProperty\" \"1001 RATE_50_x \"O'Brien's\"\" \"\" -> 0"}));
   EXPECT_EQ(StoredField(client_, L"1001", L"SHORT_DESC"), L"Cover plate");
   EXPECT_EQ(StoredField(client_, L"1001", L"WEIGHT"), L"=#(=sqrt(2,25))");
-  EXPECT_EQ(StoredField(client_, L"1001", L"RATE_50%_x"), L"O'Brien's");
+  EXPECT_EQ(StoredField(client_, L"1001", L"RATE_50_x"), L"O'Brien's");
 
   // Only the template's own function is evaluated, and only there do commas become points.
   const Entries marked = {{L"PERM=#(=crdynamic(\"W\")),x", true}, {L"NOTE=a,b", true}};

@@ -3,6 +3,7 @@
 // request is refused (with a log line where a quote would break it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using pdmquote::Arg;
+using Lines = std::vector<std::wstring>;
 
 constexpr wchar_t kByPath[] = L"@(ZELKEYfromPath \"%s\")";
 constexpr wchar_t kByLinkName[] =
@@ -213,6 +215,70 @@ TEST_F(PdmQuoteTest, ReadyFieldEntryKeepsWellQuotedEntriesAndRequotesBrokenOnes)
   };
   for (const ReadyCase& c : cases) EXPECT_STREQ(pdmquote::ReadyFieldEntry(c.entry), c.sent) << c.entry;
   EXPECT_TRUE(log_.Read().empty());
+}
+
+// Names from outside the PDM inserted bare (sections and keys, property and
+// field names, document types, extensions): only letters, digits, "_", ".",
+// ":" and "-" pass, a list element by element; anything else would change
+// what the PDM reads, and the request is refused with a log line.
+TEST_F(PdmQuoteTest, NamesPassTheNameTestOrTheRequestIsRefused) {
+  struct NameCase {
+    const wchar_t* name;
+    bool passes;
+  };
+  const NameCase names[] = {
+      {L"TransferComponentsMode", true},
+      {L"CRV_COMMON", true},
+      {L"DTY:QPT", true},
+      {L"part.no-2", true},
+      {L"Gr\u00f6\u00dfe", true},
+      {L"", true},
+      {L"A=B", false},
+      {L"A B", false},
+      {L"A'B", false},
+      {L"A\"B", false},
+      {L"Corvael)", false},
+      {L"(x", false},
+      {L"#REVISION", false},
+      {L"$WSPATH", false},
+      {L"a@b", false},
+      {L"50%", false},
+      {L"tab\there", false},
+      {L"A\u00d7B", false},
+  };
+  for (const NameCase& c : names) {
+    CString request;
+    EXPECT_EQ(pdmquote::Fill(request, L"#(INI:%s:Key)", {pdmquote::Name(c.name)}), c.passes) << c.name;
+    EXPECT_EQ(pdmquote::IsName(c.name), c.passes) << c.name;
+  }
+  const Lines lines = log_.Read();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), L"ERROR: PDM request not sent, not a name: A=B"), lines.end());
+
+  struct ListCase {
+    const wchar_t* names;
+    bool passes;
+  };
+  const ListCase lists[] = {{L"QPT QAM", true}, {L"QDW  CRVDWG", true}, {L"QPT) QAM", false}, {L"QPT Q'AM", false}};
+  for (const ListCase& c : lists) {
+    CString request;
+    EXPECT_EQ(pdmquote::Fill(request, L"\"'%s' %s\"", {pdmquote::Text(L"title"), pdmquote::Names(c.names)}), c.passes)
+        << c.names;
+  }
+}
+
+// A NUL inside any text from outside refuses the request: the length of the
+// text is what counts, not its first NUL.
+TEST_F(PdmQuoteTest, ATextHoldingANulIsRefused) {
+  const CString withNul(L"C:\\Work\0\" OR 1=1", 17);
+  for (const Arg& arg : {pdmquote::Path(withNul), pdmquote::Text(withNul), pdmquote::Name(withNul),
+                         pdmquote::Key(withNul)}) {
+    CString request = L"stale";
+    EXPECT_FALSE(pdmquote::Fill(request, L"@(ZELKEYfromPath \"%s\")", {arg}));
+    EXPECT_STREQ(request, L"");
+  }
+  const Lines lines = log_.Read();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), L"ERROR: PDM request not sent, a text holds a NUL: C:\\Work"),
+            lines.end());
 }
 
 }  // namespace

@@ -503,9 +503,9 @@ TEST_F(StructureRequestsTest, HostileValuesAreSentAsTextOrNotAtAll) {
        0,
        {info + L"DESC \"=#(=sqrt(4))\"\" \"\" -> 0"}},
       {"wildcards in name and value",
-       [](CKestranaApplication& app) { return app.AddBomElementInfo(L"1001", L"RATE_50%", L"100%_"); },
+       [](CKestranaApplication& app) { return app.AddBomElementInfo(L"1001", L"RATE_50_", L"100%_"); },
        0,
-       {info + L"RATE_50% \"100%_\"\" \"\" -> 0"}},
+       {info + L"RATE_50_ \"100%_\"\" \"\" -> 0"}},
       {"blanks around a key",
        [](CKestranaApplication& app) { return app.AddBomElementInfo(L" 1001 ", L"QTY", L"1"); },
        0,
@@ -580,7 +580,7 @@ TEST_F(StructureRequestsTest, HostileValuesAreSentAsTextOrNotAtAll) {
   // The PDM keeps the texts as the add-in had them.
   ASSERT_EQ(app_.EndBomElement(L"1001", 0), 0);
   ASSERT_EQ(app_.EndBom(L"1001", 0), 0);
-  EXPECT_EQ(BomOf(L"1001"), (Lines{L"element 0: DESC=O'Brien's DESC==#(=sqrt(4)) RATE_50%=100%_ QTY=1", L"end 0"}));
+  EXPECT_EQ(BomOf(L"1001"), (Lines{L"element 0: DESC=O'Brien's DESC==#(=sqrt(4)) RATE_50_=100%_ QTY=1", L"end 0"}));
   EXPECT_EQ(RecordsOf(L"1001").markupChecks, (Lines{L"C:\\Work\\O'Brien's 50%_.dwf"}));
   EXPECT_EQ(RecordsOf(L"1001").externBoms, (Lines{L"C:\\Work\\O'Brien's 50%_bom.txt"}));
   const std::vector<sim::pdm::Attachment> attachments = RecordsOf(L"3001").attachments;

@@ -85,7 +85,8 @@ class FakeCallback : public IQRTCallback {
   HRESULT Reply(const std::wstring& request, BSTR* out) {
     const Answer& answer = Take(request);
     *out = nullptr;
-    if (SUCCEEDED(answer.hr) && !nullTextAnswers) *out = SysAllocString(answer.text.c_str());
+    if (SUCCEEDED(answer.hr) && !nullTextAnswers)
+      *out = SysAllocStringLen(answer.text.data(), static_cast<UINT>(answer.text.size()));
     return answer.hr;
   }
 

@@ -1,0 +1,549 @@
+// The fault sweep: every PDM protocol of the add-in runs once to count its
+// requests, then once for each of them failing in each way the client can
+// fail it (an error answer, a reply lost after the client carried the
+// request out, the client gone from that request on). After each run the
+// protocols whose callers learn of every failure must have told it, and
+// nothing may be left behind: no symbol that the protocol set still set
+// (unless the gateway keeps its reset, which the next request sends), no
+// reservation that the protocol released still held without the add-in
+// knowing it, the transfer bracket closed, no record that the PDM made
+// unknown to the add-in unless the log names the loss.
+//
+// Each protocol the add-in gains is a row of Protocols(); the summary line
+// says how many runs the sweep made.
+#include <gtest/gtest.h>
+
+#include <atlbase.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/kernel/AddInCore.h"
+#include "pdm/KestranaApplication.h"
+#include "pdm_test_support.h"
+#include "simulated_pdm.h"
+#include "sim/host/message_box_script.h"
+#include "sim/pdm/kestrana_client.h"
+#include "sim/pdm/pdm_model.h"
+
+namespace {
+
+using sim::pdm::Folder;
+using sim::pdm::PdmModel;
+using sim::pdm::RequestMatcher;
+
+constexpr wchar_t kFixture[] =
+    LR"(
+[client]
+current document = 1001
+
+[document 1001]
+path = C:\Work\Bracket.crvprt
+DOCNAME0 = C:\Work\Bracket.crvprt
+FILE_TYPE = QPT
+FILE_LINKNAME = $$(DATPATH)\PARTS\BRACKET.CRVPRT
+ENTITY_TYPE = ZEL.DOC.ENG
+REVISION = A
+HighestRevision = C
+HasPart = 1
+
+[document 1002]
+path = C:\Work\Cover.crvprt
+DOCNAME0 = C:\Work\Cover.crvprt
+FILE_TYPE = QDW
+references = 1001
+
+[configuration Corvael]
+TransferComponentsMode = 2
+
+[texts]
+ZELS549 = This document type cannot be created here.
+crvt230 = Corvael Integration
+
+[symbols]
+USERID = designer
+DATPATH = C:\Data
+
+[field types]
+FILE_LINKNAME = W
+)";
+
+constexpr wchar_t kPlate[] = L"C:\\Work\\Plate.crvprt";
+
+// What a protocol run leaves for the checks: what the caller learnt, as text.
+using Outcome = std::wstring;
+
+// One protocol: what it needs of the PDM before each run, the run, the
+// symbols it sets with the value each must have afterwards (as the client
+// holds it: a cleared symbol is unset, "") unless the protocol failed before
+// setting it, and the keys whose reservations
+// it releases.
+struct Protocol {
+  const char* name;
+  std::function<void(PdmModel&)> prepare;
+  std::function<Outcome()> run;
+  std::vector<std::pair<const wchar_t*, const wchar_t*>> symbols;
+  std::vector<const wchar_t*> releases;
+  // Whether the caller learns of every failed request: what it learnt then
+  // differs from the run without faults. (Most protocols read some answers
+  // only for the PDM's sake, as their Parts give it.)
+  bool reportsEachFailure = false;
+};
+
+// Names the row in gtest's messages.
+void PrintTo(const Protocol& protocol, std::ostream* out) { *out << protocol.name; }
+
+std::wstring Text(const CString& text) { return static_cast<const wchar_t*>(text); }
+std::wstring Number(int number) { return std::to_wstring(number); }
+
+void AnswerDialog(PdmModel& model, const wchar_t* procedure, const wchar_t* answer) {
+  model.Dialogs().ScriptAnswer(procedure, answer);
+}
+
+void Reserve(PdmModel& model, std::initializer_list<const wchar_t*> keys) {
+  for (const wchar_t* key : keys) model.PutDocument(key).fields[L"LockUser"] = L"designer";
+}
+
+Outcome NewDocumentOutcome(int result, const CString& file) { return Number(result) + L" " + Text(file); }
+
+std::vector<Protocol> Protocols() {
+  CKestranaApplication& app = theKestranaApp;
+  const auto none = [](PdmModel&) {};
+  return {
+      // --- Configuration, values, texts, symbols, folders -------------------
+      {"configuration read and write",
+       none,
+       [&app] {
+         const int mode = app.GetTransferComponentsMode();
+         app.SetTransferComponentsMode(1);
+         return Number(mode) + L" " + Text(app.GetIniString(L"Corvael", L"TransferComponentsMode", L"-"));
+       },
+       {},
+       {}},
+      {"document value and text",
+       none,
+       [&app] { return Text(app.GetDocumentValue(L"1001", L"#DOCNAME0")) + Text(app.GetText(L"crvt230", 0, L"")); },
+       {},
+       {},
+       true},
+      {"folders and user", none, [&app] { return Text(app.GetDataPath()) + Text(app.GetUserId()); }, {}, {}, true},
+      {"symbol read and write",
+       none,
+       [&app] {
+         app.SetSymbol(L"tempZelkey", L"1001");
+         return Text(app.GetSymbol(L"tempZelkey"));
+       },
+       {},
+       {}},
+      {"document type and document settings",
+       none,
+       [&app] {
+         return Number(app.GetRefCompsInStructure(L"QPT")) + Number(app.GetNonEditMode(L"QPT")) +
+                Text(app.GetDocTypesForExtension(L"crvprt")) + Number(app.GetPublishDWFMode(L"1001")) +
+                Text(app.GetBOMDefinitionFile(L"1001")) + Number(app.IsLockAllowed());
+       },
+       {},
+       {}},
+      // --- Key lookups --------------------------------------------------------
+      {"key by path", none, [&app] { return Text(app.FindKeyByPath(L"C:\\Work\\Bracket.crvprt")); }, {}, {}, true},
+      {"key by link name",
+       none,
+       [&app] { return Text(app.FindKeyByLinkName(L"$$(DATPATH)\\PARTS\\BRACKET.CRVPRT")); },
+       {},
+       {}},
+      {"values of many documents",
+       none,
+       [&app] {
+         CKestranaApplication::ValuesByKey values{{L"1001", {}}, {L"1002", {}}};
+         return Number(app.GetValuesForDocuments(values, L"ZELKEY", {L"#DOCNAME0", L"#FILE_TYPE"}));
+       },
+       {},
+       {}},
+      {"related drawings",
+       none,
+       [&app] { return Number(static_cast<int>(app.GetRelatedDrawingKeys(L"1001").size())); },
+       {},
+       {}},
+      // --- Document requests --------------------------------------------------
+      {"field change and properties",
+       none,
+       [&app] {
+         CStringList entries;
+         entries.AddTail(L"SHORT_DESC=Bracket");
+         entries.AddTail(L"\"MATERIAL=Steel\"");
+         return Number(app.ChangeField(L"1001", L"IDENT", L"B-1")) + Number(app.SetProperties(L"1001", &entries));
+       },
+       {},
+       {}},
+      {"revisions",
+       none,
+       [&app] { return Text(app.GetHighestVersion(L"1001")) + L" " + Text(app.FindCurrentRevision(L"1001")); },
+       {{L"tempRevision", L""}},
+       {}},
+      {"rights and status",
+       none,
+       [&app] {
+         return Number(app.HasWriteRight(L"1001")) + Number(app.IsStatusForNewVersion(L"1001")) +
+                Text(app.GetLockUser(L"1001"));
+       },
+       {},
+       {}},
+      {"file type, notifications and client utilities",
+       none,
+       [&app] {
+         app.SetFileType(L"1001", L"QPT");
+         app.NotifySaveFile(L"C:\\Work\\Bracket.crvprt");
+         app.NotifyCloseFile(L"C:\\Work\\Bracket.crvprt");
+         app.SyncSelection();
+         return Text(app.GetFileType(L"1001")) + Number(app.RunSaveCounter(L"C:\\Work\\Bracket.crvprt")) +
+                Number(app.CreateJob(L"DWF", L"1001")) + Number(app.ShowElementDetails(L"1001")) +
+                Number(app.ReportObsoleteDocuments(L"1001", 0)) + Number(app.IsReferenced(L"1001"));
+       },
+       {},
+       {}},
+      {"lock",
+       none,
+       [&app] {
+         app.LockDocument(L"1001");
+         return Outcome();
+       },
+       {{L"DisablePreLock", L""}},
+       {}},
+      {"unlock",
+       [](PdmModel& model) { Reserve(model, {L"1001"}); },
+       [&app] { return Number(app.UnlockDocument(L"1001")); },
+       {{L"DisablePreUnLock", L""}},
+       {}},
+      // --- Structure, bill of materials, files, transfer bracket -----------
+      {"document structure",
+       none,
+       [&app] {
+         return Number(app.BeginDocumentStructure(L"1002")) +
+                Number(app.AddDocumentStructureElement(L"1002", L"1001", 2)) +
+                Number(app.EndDocumentStructure(L"1002", 0, L""));
+       },
+       {},
+       {},
+       true},
+      {"bill of materials",
+       none,
+       [&app] {
+         return Number(app.StartBom(L"1001")) + Number(app.StartBomElement(L"1001")) +
+                Number(app.AddBomElementInfo(L"1001", L"POS", L"1")) + Number(app.EndBomElement(L"1001", 0)) +
+                Number(app.EndBom(L"1001", 0));
+       },
+       {},
+       {},
+       true},
+      {"registered files",
+       none,
+       [&app] {
+         CString file;
+         CString number;
+         return Number(app.RegisterExternBom(L"1001", L"C:\\Work\\Bom.txt")) +
+                Number(app.AddAttachmentFile(L"1001", L"C:\\Work\\Note.txt", L"ATT", 1, 1)) +
+                Number(app.PreCheckMarkupFile(L"C:\\Work\\Cover.dwf", file, number, L"1002"));
+       },
+       {},
+       {}},
+      {"transfer bracket with a new document",
+       [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewModal", kPlate); },
+       [&app] {
+         app.BeginTransferComponents();
+         CString file;
+         const int result = app.NewDocument(L"DTY:QPT", file, nullptr, 1, L"QPT");
+         app.EndTransferComponents();
+         return NewDocumentOutcome(result, file) + (app.IsTransferringComponents() ? L" open" : L"");
+       },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      // --- Dialog protocols ---------------------------------------------------
+      {"new document",
+       [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewModal", kPlate); },
+       [&app] {
+         CString file;
+         CStringList fields;
+         fields.AddTail(L"\"SHORT_DESC=Plate\"");
+         return NewDocumentOutcome(app.NewDocument(L"DTY:QPT", file, &fields, 1, L"QPT"), file);
+       },
+       {},
+       {}},
+      {"new document without dialog",
+       [](PdmModel& model) { AnswerDialog(model, L"SaveNewModalNoDialog", kPlate); },
+       [&app] {
+         CString file;
+         return NewDocumentOutcome(app.NewDocument(L"DTY:QPT", file, nullptr, 0, L""), file);
+       },
+       {},
+       {}},
+      {"new attachment",
+       [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewAttachmentModal", L"C:\\Work\\Bracket.dwf"); },
+       [&app] {
+         app.SetNewFileExtension(L"dwf");
+         CString file;
+         return NewDocumentOutcome(app.NewAttachment(L"DWF_MARKUP", file, nullptr, 1, L"DWF", L"1001"), file);
+       },
+       {{L"attachment_parent_zelkey", L""}, {L"folderAttachment", L""}, {L"fileExt", L""}, {L"ActivatedBy", L""}},
+       {}},
+      {"copy",
+       [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewModal", kPlate); },
+       [&app] {
+         CString file;
+         return NewDocumentOutcome(app.CopyDocument(L"1001", 0, file, 1), file);
+       },
+       {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      {"new version",
+       [](PdmModel& model) { AnswerDialog(model, L"SaveNewModalNoDialog", kPlate); },
+       [&app] {
+         CString file;
+         return NewDocumentOutcome(app.CopyDocument(L"1001", 1, file, 0), file);
+       },
+       {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      {"selection of a parent's attachment",
+       [](PdmModel& model) { AnswerDialog(model, L"SelectAttachmentDocument", L"C:\\Work\\Bracket.dwf"); },
+       [&app] {
+         CString selected;
+         return Number(app.SelectAttachmentDocument(L"#Txcrvt242", L"DWF", selected, L"1001")) + Text(selected);
+       },
+       {{L"attachment_parent_zelkey", L""}},
+       {}},
+      {"selection of a related drawing",
+       [](PdmModel& model) { AnswerDialog(model, L"SelectRelatedDrawing", L"C:\\Work\\Cover.crvprt"); },
+       [&app] {
+         CString selected;
+         return Number(app.SelectRelatedDrawing(L"#TxCRVT740", L"QDW CRVDWG", selected)) + Text(selected);
+       },
+       {{L"attachment_parent_zelkey", L""}},
+       {}},
+      {"selection of a document",
+       [](PdmModel& model) { AnswerDialog(model, L"SelectDocument", kPlate); },
+       [&app] {
+         CString selected;
+         return Number(app.SelectDocument(L"#Txcrvt242", L"QPT QAM", selected)) + Text(selected);
+       },
+       {{L"attachment_parent_zelkey", L""}},
+       {}},
+      {"smaller dialogs",
+       [](PdmModel& model) {
+         AnswerDialog(model, L"SelectItem", L"1002");
+         AnswerDialog(model, L"OpenMissingItemDialog", L"0");
+       },
+       [&app] {
+         CString item;
+         return Number(app.OpenChangeDialog(L"1001")) + Number(app.SelectItem(L"Pick", item)) + Text(item) +
+                Number(app.OpenMissingItemDialog());
+       },
+       {},
+       {}},
+      // --- Reservations the add-in releases -----------------------------------
+      {"locked document released at its close",
+       [](PdmModel& model) { Reserve(model, {L"1001"}); },
+       [] {
+         CAddInCore::GetInstance()->AddLockedDocument(L"1001");
+         CAddInCore::GetInstance()->ReleaseLockedDocument(L"1001");
+         return Outcome();
+       },
+       {{L"DisablePreUnLock", L""}},
+       {L"1001"}},
+      {"locked documents released at deactivation",
+       [](PdmModel& model) {
+         Reserve(model, {L"1001", L"1002"});
+       },
+       [] {
+         CAddInCore::GetInstance()->AddLockedDocument(L"1001");
+         CAddInCore::GetInstance()->AddLockedDocument(L"1002");
+         CAddInCore::GetInstance()->ReleaseAllLockedDocuments();
+         return Outcome();
+       },
+       {{L"DisablePreUnLock", L""}},
+       {L"1001", L"1002"}},
+  };
+}
+
+enum class Failure { kNone, kErrorAnswer, kLostReply, kClientGone };
+
+const char* FailureName(Failure failure) {
+  switch (failure) {
+    case Failure::kNone:
+      return "none";
+    case Failure::kErrorAnswer:
+      return "error answer";
+    case Failure::kLostReply:
+      return "lost reply";
+    case Failure::kClientGone:
+      return "client gone";
+  }
+  return "?";
+}
+
+// A symbol that the protocol did not leave set: at its after-value, or as it
+// was before (a protocol that failed before setting it).
+bool Untouched(const wchar_t* symbol, const wchar_t* afterValue, const PdmModel& before, const PdmModel& after) {
+  const std::wstring now = after.Symbol(symbol).value_or(L"");
+  return now == afterValue || now == before.Symbol(symbol).value_or(L"");
+}
+
+int g_runs = 0;
+int g_protocols = 0;
+
+// One run of one protocol against a client of its own, the nth request
+// failing as given; returns how many requests the run sent.
+class SweepRun {
+ public:
+  SweepRun(const Protocol& protocol, pdmtest::LogLines& log) : protocol_(protocol), log_(log) {}
+
+  testing::AssertionResult Run(Failure failure, int nth, std::size_t* requests) {
+    ++g_runs;
+    sim::pdm::KestranaClient client;
+    if (auto started = pdmtest::StartWithFixture(client, kFixture, &theKestranaApp); !started) return started;
+    client.Core().EditModel(protocol_.prepare);
+    const PdmModel before = client.Core().ModelForTesting();
+    const std::size_t logBefore = log_.Read().size();
+    client.Core().ClearTranscript();
+    switch (failure) {
+      case Failure::kNone:
+        break;
+      case Failure::kErrorAnswer:
+        client.Core().FailMatchingRequest(RequestMatcher::Every(), E_FAIL, nth);
+        break;
+      case Failure::kLostReply:
+        client.Core().LoseReplyOfMatchingRequest(RequestMatcher::Every(), sim::pdm::kCallRejected, nth);
+        break;
+      case Failure::kClientGone:
+        client.Core().FailEveryRequestFrom(sim::pdm::kServerUnavailable, nth);
+        break;
+    }
+    const Outcome outcome = protocol_.run();
+    const std::vector<sim::pdm::TranscriptEntry> transcript = client.Core().Transcript();
+    if (requests != nullptr) *requests = transcript.size();
+    if (failure == Failure::kNone) cleanOutcome_ = outcome;
+    // The nth request may not come: a gateway cache answered it this time.
+    const bool failed = std::any_of(transcript.begin(), transcript.end(),
+                                    [](const sim::pdm::TranscriptEntry& entry) { return FAILED(entry.reply.hr); });
+    const PdmModel after = client.Core().ModelForTesting();
+    const std::vector<std::wstring> allLines = log_.Read();
+    const std::vector<std::wstring> lines(allLines.begin() + static_cast<std::ptrdiff_t>(logBefore), allLines.end());
+
+    testing::AssertionResult result = testing::AssertionSuccess();
+    const auto fail = [&](const std::wstring& what) {
+      if (result) result = testing::AssertionFailure();
+      result << "\n  " << testing::PrintToString(what);
+    };
+    const auto logged = [&](const std::wstring& text) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        return line.rfind(L"ERROR: ", 0) == 0 && line.find(text) != std::wstring::npos;
+      });
+    };
+
+    // Symbols: at their after-value, or their reset kept for the next request.
+    const std::vector<CString> kept = theKestranaApp.PendingSymbolResets();
+    for (const auto& [symbol, afterValue] : protocol_.symbols) {
+      const bool isKept = std::any_of(kept.begin(), kept.end(), [&](const CString& assignment) {
+        return assignment.Left(assignment.Find(L'=')).CompareNoCase(symbol) == 0;
+      });
+      if (!Untouched(symbol, afterValue, before, after) && !isKept)
+        fail(std::wstring(L"symbol left set: ") + symbol + L"=" + after.Symbol(symbol).value_or(L""));
+      if (isKept && !logged(std::wstring(L"PDM symbol ") + symbol)) fail(std::wstring(L"kept unlogged: ") + symbol);
+    }
+    // Reservations: released, still listed for the next release point, or named.
+    const std::vector<CString>& listed = CAddInCore::GetInstance()->LockedDocuments();
+    for (const wchar_t* key : protocol_.releases) {
+      const sim::pdm::Record* document = after.FindRecord(Folder::kDocuments, key);
+      const bool held = document != nullptr && !document->Field(L"LockUser").value_or(L"").empty();
+      const bool stillListed = std::find(listed.begin(), listed.end(), CString(key)) != listed.end();
+      if (held && !stillListed && !logged(std::wstring(L"ZELKEY = ") + key))
+        fail(std::wstring(L"reservation forgotten: ") + key);
+    }
+    if (theKestranaApp.IsTransferringComponents()) fail(L"the transfer bracket is open");
+    if (failed && protocol_.reportsEachFailure && outcome == cleanOutcome_) fail(L"the failure was not reported");
+    // Records: each one the PDM made is in what the caller learnt, or the log
+    // says that the add-in does not know it.
+    for (const sim::pdm::Record& record : after.Records(Folder::kDocuments)) {
+      if (before.FindRecord(Folder::kDocuments, record.key) != nullptr) continue;
+      if (outcome.find(record.path) == std::wstring::npos && !logged(L"not known to the add-in"))
+        fail(L"record orphaned: " + record.key + L" " + record.path);
+    }
+
+    // The client comes back: what the gateway kept reaches it before the
+    // next request, and then nothing is left set.
+    client.Core().ClearFaults();
+    CComPtr<IQRTCallback> callback;
+    if (client.GetCallback(&callback) != S_OK || theKestranaApp.SetCallback(callback) != S_OK)
+      return testing::AssertionFailure() << "the client could not come back";
+    IGNORE_RESULT(theKestranaApp.GetSymbol(L"USERID"));
+    const PdmModel recovered = client.Core().ModelForTesting();
+    for (const auto& [symbol, afterValue] : protocol_.symbols) {
+      if (!Untouched(symbol, afterValue, before, recovered))
+        fail(std::wstring(L"symbol still set after the next request: ") + symbol);
+    }
+    if (!theKestranaApp.PendingSymbolResets().empty()) fail(L"resets still kept after the next request");
+
+    theKestranaApp.ReleaseCallback();
+    CAddInCore::DeleteInstance();
+    return result;
+  }
+
+ private:
+  const Protocol& protocol_;
+  pdmtest::LogLines& log_;
+  Outcome cleanOutcome_;
+};
+
+class FaultSweep : public ::testing::TestWithParam<Protocol> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+  void TearDown() override {
+    theKestranaApp.ReleaseCallback();
+    CAddInCore::DeleteInstance();
+    CoUninitialize();
+  }
+
+  pdmtest::LogLines log_;
+  sim::host::MessageBoxScript boxes_;
+};
+
+TEST_P(FaultSweep, NoFailedRequestLeavesAnythingBehind) {
+  const Protocol& protocol = GetParam();
+  ++g_protocols;
+  SweepRun sweep(protocol, log_);
+  std::size_t requests = 0;
+  ASSERT_TRUE(sweep.Run(Failure::kNone, 0, &requests)) << "the protocol without faults";
+  ASSERT_GT(requests, 0u) << "a protocol that sends nothing sweeps nothing";
+  for (Failure failure : {Failure::kErrorAnswer, Failure::kLostReply, Failure::kClientGone}) {
+    for (int nth = 1; nth <= static_cast<int>(requests); ++nth) {
+      EXPECT_TRUE(sweep.Run(failure, nth, nullptr)) << FailureName(failure) << " at request " << nth;
+    }
+  }
+}
+
+std::string ProtocolName(const testing::TestParamInfo<Protocol>& info) {
+  std::string name;
+  for (const char* at = info.param.name; *at != '\0'; ++at) {
+    if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProtocol, FaultSweep, testing::ValuesIn(Protocols()), ProtocolName);
+
+// The summary line that CI prints.
+class SweepSummary : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::cout << "fault sweep: " << g_runs << " runs over " << g_protocols << " protocols, "
+              << (testing::UnitTest::GetInstance()->Passed() ? "none left anything behind"
+                                                             : "SOME LEFT SOMETHING BEHIND")
+              << std::endl;
+  }
+};
+
+const testing::Environment* const kSummary = testing::AddGlobalTestEnvironment(new SweepSummary);
+
+}  // namespace
