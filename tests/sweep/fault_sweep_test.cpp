@@ -16,6 +16,7 @@
 #include <atlbase.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -23,10 +24,17 @@
 #include <utility>
 #include <vector>
 
+#include "components/ComponentManager.h"
+#include "components/CustomComponentManager.h"
+#include "components/DocumentInfoMap.h"
+#include "components/SpecialComponentManagers.h"
 #include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
+#include "sim/host/components.h"
+#include "sim/host/corvael.h"
+#include "sim/host/host_files.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
@@ -110,6 +118,57 @@ void Reserve(PdmModel& model, std::initializer_list<const wchar_t*> keys) {
 }
 
 Outcome NewDocumentOutcome(int result, const CString& file) { return Number(result) + L" " + Text(file); }
+
+// Where the registration protocols' documents get their files: a folder of
+// this process's own.
+std::wstring RegistrationFolder() { return L"C:\\ZeldSweep" + std::to_wstring(GetCurrentProcessId()); }
+
+void NameNewDocuments(PdmModel& model) {
+  model.Dialogs().NameNewDocuments(L"DTY:QPT", RegistrationFolder() + L"\\P{n}.qpt");
+  model.Dialogs().NameNewDocuments(L"DTY:QAM", RegistrationFolder() + L"\\A{n}.qam");
+  model.Dialogs().NameNewDocuments(L"QPT", RegistrationFolder() + L"\\C{n}.qpt");
+}
+
+// A registration in a simulated Corvael of the run's own; the add-in lets
+// go of the host's documents before the host goes.
+Outcome WithHost(const std::function<Outcome(sim::host::Corvael&)>& registration) {
+  sim::host::Corvael host;
+  const Outcome outcome = registration(host);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+  return outcome;
+}
+
+// The hand-over of a new assembly of two new parts: every name the PDM gave.
+Outcome HandOver(sim::host::Corvael& host) {
+  sim::host::Document* top = host.User().NewDocument(sim::host::DocumentType::kAssembly);
+  for (int i = 0; i < 2; ++i) top->AddOccurrence(host.User().NewDocument(sim::host::DocumentType::kPart));
+  IDispatch* document = top;
+  int count = 0;
+  ULONGLONG withoutKey = 0;
+  const HRESULT hr = theComponentManager.TransferComponents(&document, count, withoutKey);
+  Outcome outcome = Number(hr) + L" " + Number(count) + L" " + top->FullFileName();
+  for (const auto& [registered, entry] : theComponentManager.m_RegisteredNames) outcome += L" " + Text(entry.Name);
+  return outcome;
+}
+
+Outcome RegisterSpecialDocument(sim::host::Corvael& host) {
+  sim::host::Document* harness = host.User().NewDocument(sim::host::DocumentType::kPart);
+  harness->AddTypedEntry(L"HarnessPart", 0x10D02);
+  CString file;
+  const int result = theComponentManager.RegisterDocument(harness, nullptr, 0, file);
+  return Number(result) + L" " + Text(file);
+}
+
+Outcome RegisterCustomStandardPart(sim::host::Corvael& host) {
+  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+  part->Properties()
+      .AddSet(L"Libraxis", L"711D1CB0-3E57-4A6C-87BF-F5CC2EC68B81")
+      ->AddProperty(L"IsCustomPart", CComVariant(L"1"));
+  CString file;
+  const int result = theComponentManager.RegisterDocument(part, nullptr, 0, file);
+  return Number(result) + L" " + Text(file);
+}
 
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
@@ -342,6 +401,26 @@ std::vector<Protocol> Protocols() {
        },
        {},
        {}},
+      // --- Registration of host documents ---------------------------------------
+      {"hand-over of a new assembly",
+       NameNewDocuments,
+       [] { return WithHost(HandOver); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"special document registration", NameNewDocuments, [] { return WithHost(RegisterSpecialDocument); }, {}, {}},
+      {"custom standard part registration",
+       NameNewDocuments,
+       [] { return WithHost(RegisterCustomStandardPart); },
+       {},
+       {}},
+      {"copy through the component manager",
+       [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewModal", kPlate); },
+       [] {
+         CString file;
+         return Text(theComponentManager.RunPDMCopyDialog(file, L"1001", 0));
+       },
+       {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
       // --- Reservations the add-in releases -----------------------------------
       {"locked document released at its close",
        [](PdmModel& model) { Reserve(model, {L"1001"}); },
@@ -502,6 +581,8 @@ class FaultSweep : public ::testing::TestWithParam<Protocol> {
   void TearDown() override {
     theKestranaApp.ReleaseCallback();
     CAddInCore::DeleteInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(sim::host::HostFilePath(RegistrationFolder()), ignored);
     CoUninitialize();
   }
 
