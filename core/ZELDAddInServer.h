@@ -8,6 +8,7 @@
 #include <atlcom.h>
 
 #include <array>
+#include <vector>
 
 #include "ZELDAddInInterfaces.h"
 #include "core/HostIds.h"
@@ -63,11 +64,26 @@ class ATL_NO_VTABLE CZELDAddInServer
   // it, keeping what was made before.
   HRESULT InstallEventSinks();
   HRESULT InstallAboutCommand();
+  // Makes every command object, then their buttons, the toolbar, the
+  // environment popups and (with the ribbon) the ribbon panels; stops at the
+  // first failure and returns it, keeping what was made.
   HRESULT InstallCommands();
-  void UpdateCommandStates();
+  HRESULT UpdateCommandStates();
+  // Places the buttons on the ribbon panels; only the last placement's
+  // result is returned.
+  HRESULT FillRibbonPanels();
+  // A split button of the definitions, in their order, on the panel.
+  HRESULT AddSplitButton(const std::vector<CComPtr<IDispatch>>& definitions, IDispatch* panel, VARIANT_BOOL large,
+                         VARIANT_BOOL secondFlag);
+  HRESULT CreateToolbar(BSTR displayName, BSTR internalName);
+  HRESULT AddEnvironmentCommands(BSTR environmentName, IDispatch* popupControls);
+  HRESULT CreateRibbonPanels();
   HRESULT GetClientId(VARIANT* out);
 
   IDispatch* GetApplication() const { return m_pApplication; }
+  bool HasAddInSite() const { return m_pAddInSite != nullptr; }
+  // The ribbon panel of a slot (ui::RibbonPanelSlot); null until made.
+  CComPtr<IDispatch>& RibbonPanel(int slot) { return m_ribbonPanels.at(static_cast<std::size_t>(slot)); }
   // The command object of a command id (0 to 26), or null.
   CCmdBase*& CommandSlot(int commandId);
   HostEventConnection& EventConnection(int index) { return m_eventConnections[index]; }
