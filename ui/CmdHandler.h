@@ -41,6 +41,8 @@ class ATL_NO_VTABLE CCmdHandler
     m_nLargeIcon = largeIcon;
   }
   void SetCommandId(UINT id) { m_nCommandId = id; }
+  UINT GetSmallIcon() const { return m_nSmallIcon; }
+  UINT GetLargeIcon() const { return m_nLargeIcon; }
   // Not reference counted: the server outlives its commands, and a command
   // clears it before letting its handler go.
   void SetServer(CZELDAddInServer* server) { m_pServer = server; }
