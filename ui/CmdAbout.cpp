@@ -19,8 +19,8 @@ HRESULT CCmdAbout::Execute() {
   CProductInfo::GetInstance()->GetProductWord(word);
   const CString caption = word + L" Corvael Integration";
   const CString text = L"Attention!\nTo activate the " + word + L" AddIn you have to open a document with " + word +
-                       L".\n\nAchtung!\nDas " + word + L" Zusatzmodul wird erst aktiviert, wenn Sie ein Dokument \u00fcber " +
-                       word + L" \u00f6ffnen.";
+                       L".\n\nAchtung!\nDas " + word +
+                       L" Zusatzmodul wird erst aktiviert, wenn Sie ein Dokument \u00fcber " + word + L" \u00f6ffnen.";
   MessageBoxW(theHostAppHelper.GetMainWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
   return S_OK;
 }

@@ -31,8 +31,8 @@ CComVariant BoolVariant(VARIANT_BOOL value) {
 // Looks a control up by name in a collection; a failure leaves `control`
 // null.
 HRESULT FindByName(IDispatch* collection, BSTR name, CComPtr<IDispatch>& control) {
-  const HRESULT hr = hostcall::InvokeObject(collection, hostid::kCollectionItem,
-                                            DISPATCH_PROPERTYGET | DISPATCH_METHOD, {CComVariant(name)}, control);
+  const HRESULT hr = hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                                            {CComVariant(name)}, control);
   if (FAILED(hr)) control.Release();
   return hr;
 }
@@ -83,9 +83,9 @@ HRESULT CCmdBase::CreateButton(CZELDAddInServer* server, UINT commandId, BSTR in
   return CreateButtonFromTexts(server, commandId, internalName, display, tip, text, smallIcon, largeIcon, commandType);
 }
 
-HRESULT CCmdBase::CreateButtonFromTexts(CZELDAddInServer* server, UINT commandId, BSTR internalName,
-                                        BSTR displayName, BSTR tooltip, BSTR description, UINT smallIcon,
-                                        UINT largeIcon, UINT commandType) {
+HRESULT CCmdBase::CreateButtonFromTexts(CZELDAddInServer* server, UINT commandId, BSTR internalName, BSTR displayName,
+                                        BSTR tooltip, BSTR description, UINT smallIcon, UINT largeIcon,
+                                        UINT commandType) {
   RETURN_IF_FAILED(CreateHandler(server, commandId, smallIcon, largeIcon, commandType));
   return m_pHandler->CreateButtonDefinition(&displayName, &internalName, &tooltip, &description);
 }
@@ -172,7 +172,8 @@ HRESULT CCmdBase::AddToMenu(IDispatch* bar, CComPtr<IDispatch>& control, int beg
     controls.Release();
     RETURN_IF_FAILED(hostcall::GetObject(bar, hostid::kCommandBarControls, controls));
     hr = hostcall::InvokeObject(controls, hostid::kControlsAddButton, DISPATCH_METHOD,
-                                {CComVariant(static_cast<IDispatch*>(definition)), CComVariant(static_cast<LONG>(0))}, control);
+                                {CComVariant(static_cast<IDispatch*>(definition)), CComVariant(static_cast<LONG>(0))},
+                                control);
   }
   if (control) WriteBeginsGroup(control, beginGroup);
   return hr;
@@ -190,9 +191,9 @@ HRESULT CCmdBase::AddToBar(IDispatch* controls, int beginGroup) {
     IGNORE_RESULT(hostcall::Invoke(existing, hostid::kControlDelete, DISPATCH_METHOD, {}, nullptr));
   }
   CComPtr<IDispatch> added;
-  RETURN_IF_FAILED(hostcall::InvokeObject(controls, hostid::kControlsAddButton, DISPATCH_METHOD,
-                                          {CComVariant(static_cast<IDispatch*>(definition)), CComVariant(static_cast<LONG>(0))},
-                                          added));
+  RETURN_IF_FAILED(hostcall::InvokeObject(
+      controls, hostid::kControlsAddButton, DISPATCH_METHOD,
+      {CComVariant(static_cast<IDispatch*>(definition)), CComVariant(static_cast<LONG>(0))}, added));
   if (added) WriteBeginsGroup(added, beginGroup);
   return S_OK;
 }

@@ -5,4 +5,3 @@
 #include "zel/pending.h"
 
 HRESULT CCmdCreateVirtualComponent::Execute() { return ZELD_PENDING("CCmdCreateVirtualComponent::Execute", E_NOTIMPL); }
-

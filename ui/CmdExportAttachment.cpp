@@ -5,4 +5,3 @@
 #include "zel/pending.h"
 
 HRESULT CCmdExportAttachment::Execute() { return ZELD_PENDING("CCmdExportAttachment::Execute", E_NOTIMPL); }
-

@@ -5,4 +5,3 @@
 #include "zel/pending.h"
 
 HRESULT CCmdHandOverOLEDocs::Execute() { return ZELD_PENDING("CCmdHandOverOLEDocs::Execute", E_NOTIMPL); }
-

@@ -1,4 +1,5 @@
-// Command 15: the documents linked into the active document handed over to the PDM; run only through the automation interface.
+// Command 15: the documents linked into the active document handed over to the PDM; run only through the automation
+// interface.
 #pragma once
 
 #include "ui/CmdBase.h"

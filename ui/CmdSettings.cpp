@@ -5,4 +5,3 @@
 #include "zel/pending.h"
 
 HRESULT CCmdSettings::Execute() { return ZELD_PENDING("CCmdSettings::Execute", E_NOTIMPL); }
-

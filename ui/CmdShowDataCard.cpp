@@ -5,4 +5,3 @@
 #include "zel/pending.h"
 
 HRESULT CCmdShowDataCard::Execute() { return ZELD_PENDING("CCmdShowDataCard::Execute", E_NOTIMPL); }
-

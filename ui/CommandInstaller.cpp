@@ -17,10 +17,11 @@ namespace {
 // The order in which the objects are made, then their buttons. Command 17
 // (only at host version 10) is made among the objects and gets the first
 // button; command 15 has no button.
-constexpr int kObjectOrder[] = {20, 0, 2, 1, 3, 4, 23, 5, 6, 24, 7, 22, 21, 8, 9, 10, 11, 12, 13, 14, 16, 15, 17, 18,
-                                19, 25, 26};
+constexpr int kObjectOrder[] = {20, 0,  2,  1,  3,  4,  23, 5,  6,  24, 7,  22, 21, 8,
+                                9,  10, 11, 12, 13, 14, 16, 15, 17, 18, 19, 25, 26};
 constexpr int kSyncLocksCommand = 17;
-constexpr int kButtonOrder[] = {20, 0, 2, 1, 3, 4, 23, 5, 6, 24, 7, 22, 25, 21, 8, 16, 26, 19, 9, 13, 10, 11, 18, 12, 14};
+constexpr int kButtonOrder[] = {20, 0, 2,  1,  3,  4, 23, 5,  6,  24, 7,  22, 25,
+                                21, 8, 16, 26, 19, 9, 13, 10, 11, 18, 12, 14};
 constexpr int kSyncLocksHostVersion = 10;
 
 // The environments whose add-in popup gets the commands, in the order of
@@ -36,8 +37,7 @@ bool HasSyncLocks() { return theHostAppHelper.m_nMajorVersion == kSyncLocksHostV
 HRESULT CZELDAddInServer::InstallCommands() {
   CString productName;
   CProductInfo::GetInstance()->GetProductName(productName);
-  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kInfo,
-                                           L"CZELDAddInServer::InstallCommands(): Create %s menus.",
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kInfo, L"CZELDAddInServer::InstallCommands(): Create %s menus.",
                                            static_cast<const wchar_t*>(productName));
 
   // Every object exists before the first button is made: a failing button

@@ -161,8 +161,8 @@ std::span<const RibbonPlacement> RibbonPlacements() { return kPlacements; }
 
 bool IsLargeRibbonButton(int id) {
   return std::any_of(std::begin(kPlacements), std::end(kPlacements), [id](const RibbonPlacement& placement) {
-    return placement.large && std::find(placement.commands.begin(), placement.commands.end(), id) !=
-                                  placement.commands.end();
+    return placement.large &&
+           std::find(placement.commands.begin(), placement.commands.end(), id) != placement.commands.end();
   });
 }
 

@@ -10,7 +10,9 @@ HRESULT CCmdHelp::Execute() { return ZELD_PENDING("CCmdHelp::Execute", E_NOTIMPL
 
 HRESULT CCmdChangeDoc::Execute() { return ZELD_PENDING("CCmdChangeDoc::Execute", E_NOTIMPL); }
 
-HRESULT CCmdReportObsoleteDocuments::Execute() { return ZELD_PENDING("CCmdReportObsoleteDocuments::Execute", E_NOTIMPL); }
+HRESULT CCmdReportObsoleteDocuments::Execute() {
+  return ZELD_PENDING("CCmdReportObsoleteDocuments::Execute", E_NOTIMPL);
+}
 
 HRESULT CCmdShowElementDetails::Execute() { return ZELD_PENDING("CCmdShowElementDetails::Execute", E_NOTIMPL); }
 

@@ -9,4 +9,3 @@ HRESULT CCmdHandOverComps::Execute() { return ZELD_PENDING("CCmdHandOverComps::E
 HRESULT CCmdHandOverBOM::Execute() { return ZELD_PENDING("CCmdHandOverBOM::Execute", E_NOTIMPL); }
 
 HRESULT CCmdExportBOM::Execute() { return ZELD_PENDING("CCmdExportBOM::Execute", E_NOTIMPL); }
-

@@ -11,4 +11,3 @@ HRESULT CCmdGetProps::Execute() { return ZELD_PENDING("CCmdGetProps::Execute", E
 HRESULT CCmdUpdateComponentsProps::Execute() { return ZELD_PENDING("CCmdUpdateComponentsProps::Execute", E_NOTIMPL); }
 
 HRESULT CCmdGetComponentsProps::Execute() { return ZELD_PENDING("CCmdGetComponentsProps::Execute", E_NOTIMPL); }
-

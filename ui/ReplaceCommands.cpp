@@ -6,5 +6,6 @@
 
 HRESULT CCmdCopyReplaceComponent::Execute() { return ZELD_PENDING("CCmdCopyReplaceComponent::Execute", E_NOTIMPL); }
 
-HRESULT CCmdReplaceCompWithNewestVer::Execute() { return ZELD_PENDING("CCmdReplaceCompWithNewestVer::Execute", E_NOTIMPL); }
-
+HRESULT CCmdReplaceCompWithNewestVer::Execute() {
+  return ZELD_PENDING("CCmdReplaceCompWithNewestVer::Execute", E_NOTIMPL);
+}

@@ -7,4 +7,3 @@
 HRESULT CCmdSyncStruct::Execute() { return ZELD_PENDING("CCmdSyncStruct::Execute", E_NOTIMPL); }
 
 HRESULT CCmdSyncLocks::Execute() { return ZELD_PENDING("CCmdSyncLocks::Execute", E_NOTIMPL); }
-

@@ -59,7 +59,9 @@ void ButtonDefinition::MarkDeleted() {
   FailEveryCall(E_FAIL);
 }
 
-std::size_t ButtonDefinition::SinkCount() { return Point(ids::kButtonDefinitionEventsInterface)->SinkCountForTesting(); }
+std::size_t ButtonDefinition::SinkCount() {
+  return Point(ids::kButtonDefinitionEventsInterface)->SinkCountForTesting();
+}
 
 std::vector<HRESULT> ButtonDefinition::Click() {
   // The event's one argument is the host's context, which add-ins may read.
@@ -80,9 +82,9 @@ ButtonDefinition* ControlDefinitions::FindButton(std::wstring_view internalName)
 }
 
 ButtonDefinition* ControlDefinitions::AddLeftover(std::wstring_view internalName, std::wstring_view displayName) {
-  return Keep(Make<ButtonDefinition>(
-      ButtonDefinition::Texts{std::wstring(displayName), std::wstring(internalName), L"", L""}, 2, 0xA801,
-      PictureCopy{}, PictureCopy{}));
+  return Keep(
+      Make<ButtonDefinition>(ButtonDefinition::Texts{std::wstring(displayName), std::wstring(internalName), L"", L""},
+                             2, 0xA801, PictureCopy{}, PictureCopy{}));
 }
 
 std::vector<ButtonDefinition*> ControlDefinitions::Buttons() const {
@@ -92,8 +94,7 @@ std::vector<ButtonDefinition*> ControlDefinitions::Buttons() const {
 }
 
 HRESULT ControlDefinitions::AddButton(const Arguments& arguments, Variant& result) {
-  ButtonDefinition::Texts texts{arguments.Text(0), arguments.Text(1),
-                                arguments.IsMissing(4) ? L"" : arguments.Text(4),
+  ButtonDefinition::Texts texts{arguments.Text(0), arguments.Text(1), arguments.IsMissing(4) ? L"" : arguments.Text(4),
                                 arguments.IsMissing(5) ? L"" : arguments.Text(5)};
   // One definition per internal name: an add-in deletes an older one first.
   if (texts.internalName.empty() || FindButton(texts.internalName) != nullptr) return E_INVALIDARG;
@@ -102,8 +103,7 @@ HRESULT ControlDefinitions::AddButton(const Arguments& arguments, Variant& resul
   if (!arguments.IsMissing(6)) RETURN_IF_FAILED(CopyPicture(arguments.At(6), small));
   if (!arguments.IsMissing(7)) RETURN_IF_FAILED(CopyPicture(arguments.At(7), large));
   const LONG style = arguments.IsMissing(8) ? 0 : arguments.Int(8);
-  ButtonDefinition* made =
-      Keep(Make<ButtonDefinition>(std::move(texts), arguments.Int(2), style, small, large));
+  ButtonDefinition* made = Keep(Make<ButtonDefinition>(std::move(texts), arguments.Int(2), style, small, large));
   result = Variant::Object(made);
   return S_OK;
 }

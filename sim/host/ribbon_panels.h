@@ -66,9 +66,7 @@ class RibbonPanels : public Collection {
 
   RibbonPanel* AddPanel(std::wstring_view displayName, std::wstring_view internalName);
   // DOES NOT AddRef; the first panel of the name, or null.
-  RibbonPanel* FindPanel(std::wstring_view internalName) const {
-    return static_cast<RibbonPanel*>(Find(internalName));
-  }
+  RibbonPanel* FindPanel(std::wstring_view internalName) const { return static_cast<RibbonPanel*>(Find(internalName)); }
 };
 
 }  // namespace sim::host

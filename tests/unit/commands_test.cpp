@@ -221,7 +221,9 @@ TEST_P(InstallationTest, MakesEveryObjectAndTheButtonsInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(HostVersions, InstallationTest,
                          ::testing::Values(VersionCase{"version10", 10, true}, VersionCase{"version11", 11, false}),
-                         [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(CommandsTest, EachButtonHasItsTypeStyleAndPicturesAndTheLargeIconOfTheStyle) {
   for (const bool ribbon : {true, false}) {
@@ -239,8 +241,7 @@ TEST_F(CommandsTest, EachButtonHasItsTypeStyleAndPicturesAndTheLargeIconOfTheSty
       EXPECT_EQ(button->SmallPicture().width, kSmallPictureSide);
       EXPECT_EQ(button->LargePicture().height, kLargePictureSide);
       EXPECT_EQ(Command(entry.id)->m_pHandler->GetSmallIcon(), entry.smallIcon);
-      EXPECT_EQ(Command(entry.id)->m_pHandler->GetLargeIcon(),
-                ribbon ? entry.largeRibbonIcon : entry.largeClassicIcon);
+      EXPECT_EQ(Command(entry.id)->m_pHandler->GetLargeIcon(), ribbon ? entry.largeRibbonIcon : entry.largeClassicIcon);
       EXPECT_EQ(button->SinkCount(), 1u);
     }
     EXPECT_EQ(m_server->Deactivate(), S_OK);
