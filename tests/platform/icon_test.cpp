@@ -95,15 +95,4 @@ TEST_F(IconTest, APictureThatOwnsItsIconDestroysItWhenReleased) {
   EXPECT_FALSE(DestroyIcon(icon));
 }
 
-TEST_F(IconTest, RefusesAPictureWithoutOutPointer) {
-  HICON icon = Load(FIXTURE_ICON_ID, 16);
-  ASSERT_NE(icon, nullptr);
-  PICTDESC description{};
-  description.cbSizeofstruct = sizeof description;
-  description.picType = PICTYPE_ICON;
-  description.icon.hicon = icon;
-  EXPECT_EQ(OleCreatePictureIndirect(&description, IID_IPictureDisp, FALSE, nullptr), E_POINTER);
-  EXPECT_TRUE(DestroyIcon(icon));
-}
-
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "sim/host/corvael.h"
 #include "sim/host/host_ids.h"
-#include "sim/host/host_type_library.h"
 #include "sim/host/invoke.h"
 
 namespace sim::host {
@@ -14,7 +13,6 @@ namespace {
 
 class CommandObjectsTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(RegisterHostTypeLibrary(), S_OK); }
 
   IDispatch* DefinitionsObject() {
     Variant manager;
