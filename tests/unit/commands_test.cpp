@@ -184,6 +184,22 @@ TEST_F(CommandsTest, ButtonTextsFollowTheLabelRuleOnlyForPdmTextsOfLargeRibbonBu
   }
 }
 
+TEST_F(CommandsTest, ButtonTextsGivenReadyAreTakenAsTheyStand) {
+  Start(true);
+  CCmdAbout command;
+  CComBSTR name(L"ZELDAbout");
+  CComBSTR label(L"Switch to Kestrana");
+  CComBSTR tooltip(L"Tip");
+  CComBSTR description(L"");
+  ASSERT_EQ(command.CreateButtonFromTexts(m_server, 0, name, label, tooltip, description, 307, 291, 2), S_OK);
+  ButtonDefinition* button = Definitions().FindButton(L"ZELDAbout");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->DisplayName(), L"Switch to Kestrana") << "no label rule for ready texts";
+  EXPECT_EQ(button->Tooltip(), L"Tip");
+  EXPECT_EQ(button->Description(), L"");
+  EXPECT_TRUE(TextsAsked().empty());
+}
+
 // --- Installation ---------------------------------------------------------
 
 struct VersionCase {
@@ -196,27 +212,25 @@ class InstallationTest : public CommandsTest, public ::testing::WithParamInterfa
 
 TEST_P(InstallationTest, MakesEveryObjectAndTheButtonsInTheirOrder) {
   const VersionCase& c = GetParam();
-  {
-    Start(true, c.majorVersion);
-    // The toolbar comes with its own feature; everything before it is made.
-    EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
-    for (int id = 0; id < ui::kCommandCount; ++id) {
-      EXPECT_EQ(Command(id) != nullptr, id != 17 || c.syncLocks) << "object " << id;
-    }
-    std::vector<std::wstring> names;
-    if (c.syncLocks) names.push_back(L"ZELDSyncLocksInternal");
-    for (int id : {20, 0, 2, 1, 3, 4, 23, 5, 6, 24, 7, 22, 25, 21, 8, 16, 26, 19, 9, 13, 10, 11, 18, 12, 14}) {
-      names.push_back(ui::CommandOf(id).internalName);
-    }
-    EXPECT_EQ(DefinitionNames(), names);
-    std::vector<int> texts;
-    if (c.syncLocks) texts = {558, 558, 559};
-    for (int message : {599, 599, 600, 205, 205, 222, 207, 207, 225}) texts.push_back(message);
-    const std::vector<int> asked = TextsAsked();
-    ASSERT_GE(asked.size(), texts.size());
-    EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(texts.size())), texts);
-    EXPECT_EQ(Command(15)->m_pHandler, nullptr) << "command 15 has no button";
+  Start(true, c.majorVersion);
+  // The toolbar comes with its own feature; everything before it is made.
+  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  for (int id = 0; id < ui::kCommandCount; ++id) {
+    EXPECT_EQ(Command(id) != nullptr, id != 17 || c.syncLocks) << "object " << id;
   }
+  std::vector<std::wstring> names;
+  if (c.syncLocks) names.push_back(L"ZELDSyncLocksInternal");
+  for (int id : {20, 0, 2, 1, 3, 4, 23, 5, 6, 24, 7, 22, 25, 21, 8, 16, 26, 19, 9, 13, 10, 11, 18, 12, 14}) {
+    names.push_back(ui::CommandOf(id).internalName);
+  }
+  EXPECT_EQ(DefinitionNames(), names);
+  std::vector<int> texts;
+  if (c.syncLocks) texts = {558, 558, 559};
+  for (int message : {599, 599, 600, 205, 205, 222, 207, 207, 225}) texts.push_back(message);
+  const std::vector<int> asked = TextsAsked();
+  ASSERT_GE(asked.size(), texts.size());
+  EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(texts.size())), texts);
+  EXPECT_EQ(Command(15)->m_pHandler, nullptr) << "command 15 has no button";
 }
 
 INSTANTIATE_TEST_SUITE_P(HostVersions, InstallationTest,
