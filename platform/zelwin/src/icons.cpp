@@ -81,10 +81,10 @@ WORD ChooseImage(const BYTE* group, DWORD size, int cx, int cy) {
   const WORD count = ReadWord(group + 4);
   if (size < kGroupHeader + count * kGroupEntry) return 0;
   WORD chosen = 0;
-  long best = 0;
+  int best = 0;
   for (WORD i = 0; i < count; ++i) {
     const BYTE* entry = group + kGroupHeader + i * kGroupEntry;
-    const long distance = std::labs(ImageSide(entry[0]) - cx) + std::labs(ImageSide(entry[1]) - cy);
+    const int distance = std::abs(ImageSide(entry[0]) - cx) + std::abs(ImageSide(entry[1]) - cy);
     if (chosen == 0 || distance < best) {
       chosen = ReadWord(entry + 12);
       best = distance;
@@ -119,7 +119,7 @@ HANDLE LoadIconResource(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT fla
 
 // HIMETRIC units (0.01 mm) of a side in pixels at 96 dots per inch, as a
 // picture reports its size.
-LONG Himetric(int pixels) { return static_cast<LONG>((pixels * 2540L + 48) / 96); }
+LONG Himetric(int pixels) { return static_cast<LONG>((pixels * 2540 + 48) / 96); }
 
 class IconPicture final : public IPictureDisp {
  public:
