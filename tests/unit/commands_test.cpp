@@ -499,8 +499,11 @@ TEST_F(CommandsTest, AddToMenuWritesTheGroupFlagOfAFoundControlAndAddToBarLeaves
   EXPECT_EQ(controls.Names(), order) << "About moves to the end";
   EXPECT_TRUE(controls.FindControl(L"ZELDAbout")->BeginsGroup());
 
+  EXPECT_EQ(Command(4)->AddToMenu(nullptr, control, 0), E_POINTER);
+  EXPECT_EQ(Command(4)->AddToBar(nullptr, 0), E_POINTER);
   CCmdAbout withoutButton;
   EXPECT_EQ(withoutButton.AddToBar(&controls, 0), E_POINTER);
+  EXPECT_EQ(withoutButton.AddToMenu(bar, control, 0), E_POINTER);
   EXPECT_EQ(withoutButton.SetEnabled(VARIANT_FALSE), E_POINTER);
   EXPECT_EQ(withoutButton.GetControlDefinition().p, nullptr);
 }
