@@ -12,6 +12,9 @@
 #include "ui/CommandTable.h"
 #include "zel/result.h"
 
+static_assert(ui::kCommandCount == CZELDAddInServer::kCommandCount, "one slot per command of the table");
+static_assert(ui::kRibbonPanelCount == CZELDAddInServer::kRibbonPanelCount, "one panel reference per panel slot");
+
 namespace {
 
 // The order in which the objects are made, then their buttons. Command 17
