@@ -2,11 +2,13 @@
 
 #include <map>
 
+#include "runner/ButtonSteps.h"
 #include "runner/DocumentSteps.h"
 #include "runner/PdmSession.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 
@@ -98,6 +100,10 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return CloseDocument(host, step.word, out);
     case Verb::kZelkey:
       return PrintZelkey(host, loader, pdm, step.word, out);
+    case Verb::kClick:
+      return ClickButton(host, step.word, out);
+    case Verb::kButtons:
+      return PrintButtons(host, out);
   }
   return E_UNEXPECTED;
 }
@@ -109,6 +115,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   sim::host::Corvael host;
   sim::host::MessageBoxScript boxes;
   sim::host::InstallMessageBoxScript(boxes);
+  // The add-in's dialogs close with Esc: a scenario scripts no dialog.
+  sim::host::DialogScript dialogs;
   std::size_t hostCalls = 0;
   std::size_t boxesShown = 0;
   {
@@ -120,6 +128,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       out << L"\nline " << step.line << L": " << step.text << L"\n";
       const std::size_t traceBefore = loader.Trace().size();
       const std::size_t boxesBefore = boxes.Shown().size();
+      const std::size_t dialogsBefore = dialogs.Shown().size();
       static_cast<void>(RunStep(step, host, loader, boxes, pdm, options, out));
       const auto& trace = loader.Trace();
       for (std::size_t i = traceBefore; i < trace.size(); ++i) out << L"  Corvael: " << trace[i] << L"\n";
@@ -131,6 +140,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
             << L"), answered " << ButtonName(box.answer) << (box.scripted ? L"" : L" (no answer scripted)") << L"\n";
       }
       boxesShown += shown.size() - boxesBefore;
+      const auto dialogsShown = dialogs.Shown();
+      for (std::size_t i = dialogsBefore; i < dialogsShown.size(); ++i) PrintDialog(dialogsShown[i], out);
       for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
     }
   }
