@@ -24,3 +24,10 @@
 #define IDC_MSGDLG_CHOICES 280
 #define IDC_MSGDLG_TEXT 281
 #define IDC_MSGDLG_NO 282
+
+// The about box (InfoDialog): the product's title, its version line and its
+// notice, each filled from the core's text slots.
+#define IDD_ABOUTBOX 207
+#define IDC_ABOUT_TITLE 203
+#define IDC_ABOUT_VERSION 204
+#define IDC_ABOUT_NOTICE 205

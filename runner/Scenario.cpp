@@ -50,6 +50,8 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"open", {Verb::kOpen, A::kFile, "open <file>, for example: open C:\\Work\\Bracket.qpt", P::kHost}},
       {"close", {Verb::kClose, A::kFile, "close <file>, for example: close C:\\Work\\Bracket.qpt", P::kHost}},
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},
+      {"click", {Verb::kClick, A::kFile, "click <internal name>, for example: click ZELDAbout", P::kHost}},
+      {"buttons", {Verb::kButtons, A::kNone, "buttons", P::kHost}},
   };
   return verbs;
 }

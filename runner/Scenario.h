@@ -44,6 +44,8 @@ enum class Verb {
   kOpen,
   kClose,
   kZelkey,
+  kClick,
+  kButtons,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as
@@ -57,7 +59,9 @@ struct Step {
   Verb verb = Verb::kLoad;
   std::wstring text;  // the line as written, for the output
   int number = 0;     // command id
-  std::wstring word;  // answer button; fixture file of the Kestrana client; gateway method; document path
+  // answer button; fixture file of the Kestrana client; gateway method;
+  // document path; internal name of a button
+  std::wstring word;
   std::vector<std::wstring> arguments;  // of the gateway method; the documents of a hand-over
 };
 

@@ -2,12 +2,14 @@
 
 #include <map>
 
+#include "runner/ButtonSteps.h"
 #include "runner/DocumentSteps.h"
 #include "runner/PdmSession.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
 #include "sim/host/hresult_text.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 
@@ -100,6 +102,10 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return CloseDocument(host, step.word, out);
     case Verb::kZelkey:
       return PrintZelkey(host, loader, pdm, step.word, out);
+    case Verb::kClick:
+      return ClickButton(host, step.word, out);
+    case Verb::kButtons:
+      return PrintButtons(host, out);
   }
   return E_UNEXPECTED;
 }
@@ -111,6 +117,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   sim::host::Corvael host;
   sim::host::MessageBoxScript boxes;
   sim::host::InstallMessageBoxScript(boxes);
+  // The add-in's dialogs close with Esc: a scenario scripts no dialog.
+  sim::host::DialogScript dialogs;
   std::size_t hostCalls = 0;
   std::size_t boxesShown = 0;
   bool active = false;
@@ -125,6 +133,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       const std::size_t traceBefore = loader.Trace().size();
       const std::size_t journalBefore = host.App().Journal().Size();
       const std::size_t boxesBefore = boxes.Shown().size();
+      const std::size_t dialogsBefore = dialogs.Shown().size();
       const HRESULT result = RunStep(step, host, loader, boxes, pdm, options, out);
       if (step.verb == Verb::kActivate && SUCCEEDED(result)) active = true;
       if (step.verb == Verb::kDeactivate) active = false;
@@ -146,6 +155,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
             << L"), answered " << ButtonName(box.answer) << (box.scripted ? L"" : L" (no answer scripted)") << L"\n";
       }
       boxesShown += shown.size() - boxesBefore;
+      const auto dialogsShown = dialogs.Shown();
+      for (std::size_t i = dialogsBefore; i < dialogsShown.size(); ++i) PrintDialog(dialogsShown[i], out);
       for (const std::wstring& line : pdm.NewLines()) out << L"  " << line << L"\n";
       if (cannotGoOn) {
         out << L"  the run stops: this step could not be carried out (" << sim::host::HResultText(result) << L")\n";

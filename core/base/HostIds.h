@@ -82,7 +82,28 @@ inline constexpr DISPID kDocumentFullDocumentName = 0x300024D;
 inline constexpr DISPID kDocumentReferencedDocuments = 0x3000250;
 inline constexpr DISPID kDocumentAllReferencedDocuments = 0x3000252;
 
+// The command manager's control definitions, a definition.
+inline constexpr DISPID kControlDefinitions = 0x300331D;
+inline constexpr DISPID kAddButtonDefinition = 0x3009B02;
+inline constexpr DISPID kDefinitionDelete = 0x3009A03;
+inline constexpr DISPID kDefinitionEnabled = 0x3009A05;
+inline constexpr DISPID kDefinitionInternalName = 0x3009A0F;
+
+// Command bars, their controls, a control.
+inline constexpr DISPID kCommandBarControls = 0x3008202;
 inline constexpr DISPID kCommandBarVisible = 0x300820B;
+inline constexpr DISPID kControlsAddButton = 0x3008303;
+inline constexpr DISPID kControlBeginsGroup = 0x3008402;
+inline constexpr DISPID kControlDelete = 0x3008404;
+
+// Ribbon panels' command controls; the transient objects that make the
+// object collection of a split button.
+inline constexpr DISPID kPanelCommandControls = 0x3016E03;
+inline constexpr DISPID kCommandControlsAddButton = 0x3016F01;
+inline constexpr DISPID kCommandControlsAddSplitButton = 0x3016F08;
+inline constexpr DISPID kApplicationTransientObjects = 0x3000139;
+inline constexpr DISPID kTransientObjectsCreateObjectCollection = 0x3004904;
+inline constexpr DISPID kObjectCollectionAdd = 0x7F00000E;
 
 // Attribute sets of a host object, one set, one attribute.
 inline constexpr DISPID kAttributeSetsAdd = 0x3005002;

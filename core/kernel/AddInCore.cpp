@@ -142,7 +142,7 @@ BOOL CAddInCore::IsActiveDocument(const CString& path) const {
 }
 
 void CAddInCore::UpdateCommandStates() {
-  if (m_pServer) m_pServer->UpdateCommandStates();
+  if (m_pServer) IGNORE_RESULT(m_pServer->UpdateCommandStates());
 }
 
 void CAddInCore::GetMessageText(CString& text, int number, BOOL evaluate, const CString& docKey) const {

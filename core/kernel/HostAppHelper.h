@@ -83,6 +83,8 @@ class CHostAppHelper {
   // Asked of the host once; kept until the add-in is unloaded.
   int GetInterfaceStyle();
   BOOL IsRibbonInterface() { return GetInterfaceStyle() == kRibbonInterface; }
+  // Tests that change the host's style: the next GetInterfaceStyle asks.
+  void ResetInterfaceStyleForTesting() { m_nInterfaceStyle = 0; }
   // The ribbon's first active tab; `tab` is left as it was when none is.
   HRESULT GetActiveRibbonTab(IDispatch* ribbon, CComPtr<IDispatch>& tab);
   // The host option of a file type ("QPT", "QAM", "QDW" or "DWG", "QPN").

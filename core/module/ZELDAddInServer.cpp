@@ -3,7 +3,6 @@
 #include <afxwin.h>
 #include <ocidl.h>
 
-#include <algorithm>
 #include <new>
 
 #include "components/ComponentManager.h"
@@ -29,11 +28,6 @@
 #include "zel/result.h"
 
 namespace {
-
-// Command ids in the order in which the server declares its command members;
-// deactivation deletes the commands in this order.
-constexpr std::array<int, CZELDAddInServer::kCommandCount> kCommandDeclarationOrder = {
-    0, 1, 2, 3, 4, 5, 23, 6, 24, 7, 22, 21, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 26};
 
 constexpr DWORD kUnadvisedCookie = 0xFEFEFEFE;
 
@@ -100,11 +94,6 @@ CZELDAddInServer::~CZELDAddInServer() {
   m_pApplication.Release();
 }
 
-std::unique_ptr<CCmdBase>& CZELDAddInServer::CommandSlot(int commandId) {
-  const auto position = std::find(kCommandDeclarationOrder.begin(), kCommandDeclarationOrder.end(), commandId);
-  return m_commands[static_cast<std::size_t>(position - kCommandDeclarationOrder.begin())];
-}
-
 STDMETHODIMP CZELDAddInServer::Activate(IDispatch* pDisp, VARIANT_BOOL /*FirstTime*/) {
   return comentry::Run("CZELDAddInServer::Activate", [&] { return ActivateBody(pDisp); });
 }
@@ -143,23 +132,6 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     theDocumentInfoMap.RemoveAll();
     return S_OK;
   });
-}
-
-void CZELDAddInServer::DeleteCommands() {
-  for (std::unique_ptr<CCmdBase>& command : m_commands) command.reset();
-}
-
-void CZELDAddInServer::ReleaseUserInterface() {
-  for (CComPtr<IDispatch>& control : m_toolbarControls) control.Release();
-  if (m_pToolbar) {
-    // Hide the command bar before letting go of it, so that the host does
-    // not keep showing an empty bar of an unloaded add-in.
-    IGNORE_RESULT(hostcall::PutProperty(m_pToolbar, hostid::kCommandBarVisible, CComVariant(false)));
-    m_pToolbar.Release();
-  }
-  for (CComPtr<IDispatch>& popup : m_environmentPopups) popup.Release();
-  for (CComPtr<IDispatch>& panel : m_ribbonPanels) panel.Release();
-  for (CComPtr<IDispatch>& tab : m_ribbonTabs) tab.Release();
 }
 
 STDMETHODIMP CZELDAddInServer::ExecuteCommand(LONG CommandID) {

@@ -8,12 +8,10 @@
 #include <atlcom.h>
 
 #include <array>
-#include <memory>
 
 #include "ZELDAddInInterfaces.h"
 #include "core/base/HostIds.h"
 #include "resources/resource.h"
-#include "ui/base/CmdBase.h"
 #include "ui/ServerInstallers.h"
 
 class CZELDUserInputEvents;
@@ -37,12 +35,8 @@ class ATL_NO_VTABLE CZELDAddInServer
       public IDispatchImpl<IZELDAddInServer, &IID_IZELDAddInServer, &LIBID_ZELDAddInLib>,
       public CServerInstallers {
  public:
-  static constexpr int kCommandCount = 27;
   static constexpr int kAboutCommand = 1;
   static constexpr int kEventConnectionCount = 7;
-  static constexpr int kToolbarControlCount = 25;
-  static constexpr int kEnvironmentCount = 5;
-  static constexpr int kRibbonPanelCount = 20;
 
   CZELDAddInServer() = default;
   ~CZELDAddInServer();
@@ -68,8 +62,8 @@ class ATL_NO_VTABLE CZELDAddInServer
   HRESULT GetClientId(VARIANT* out);
 
   IDispatch* GetApplication() const override { return m_pApplication; }
-  // The command object of a command id (0 to 26), or null.
-  std::unique_ptr<CCmdBase>& CommandSlot(int commandId);
+  bool HasAddInSite() const override { return m_pAddInSite != nullptr; }
+  IZELDAddInServer* GetAddInServer() override { return this; }
   HostEventConnection& EventConnection(int index) { return m_eventConnections[index]; }
   // The user-input sink, whose command name other handlers read; null when
   // it is not installed. DOES NOT AddRef.
@@ -78,8 +72,6 @@ class ATL_NO_VTABLE CZELDAddInServer
  private:
   HRESULT ActivateBody(IDispatch* pDisp);
   HRESULT ExecuteCommandBody(LONG commandId);
-  void DeleteCommands();
-  void ReleaseUserInterface();
 
   CComPtr<IDispatch> m_pApplication;
   CComPtr<IHostAddInSite> m_pAddInSite;
@@ -88,12 +80,5 @@ class ATL_NO_VTABLE CZELDAddInServer
   std::array<HostEventConnection, kEventConnectionCount> m_eventConnections;
   // The sink of the user-input connection, as its own class.
   CZELDUserInputEvents* m_pUserInputEvents = nullptr;
-  // Command objects in declaration order (see CommandSlot for the ids).
-  std::array<std::unique_ptr<CCmdBase>, kCommandCount> m_commands;
-  std::array<CComPtr<IDispatch>, kToolbarControlCount> m_toolbarControls;
-  CComPtr<IDispatch> m_pToolbar;
-  std::array<CComPtr<IDispatch>, kEnvironmentCount> m_environmentPopups;
   DWORD m_bRemovedFromSimulation = 0;
-  std::array<CComPtr<IDispatch>, kEnvironmentCount> m_ribbonTabs;
-  std::array<CComPtr<IDispatch>, kRibbonPanelCount> m_ribbonPanels;
 };

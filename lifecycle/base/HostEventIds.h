@@ -19,6 +19,8 @@ inline constexpr IID DIID_UserInterfaceEventsSink = zel::GuidFromString("9BC9A7E
 inline constexpr IID DIID_AssemblyEventsSink = zel::GuidFromString("BABF5BBF-9878-11D4-8DE2-0010B541CAA8");
 inline constexpr IID DIID_SelectEventsSink = zel::GuidFromString("2E19A8EE-1E70-4AE4-8C1E-06DAE3BBABB2");
 inline constexpr IID DIID_InteractionEventsSink = zel::GuidFromString("F1C0EFF2-5035-4DDD-8086-060590676024");
+// The events of each button definition that the add-in makes.
+inline constexpr IID DIID_ButtonDefinitionSink = zel::GuidFromString("9B5D2EC6-1ABD-4B3A-8A34-069EE52B009D");
 
 namespace hostevent {
 
@@ -71,5 +73,8 @@ inline constexpr DISPID kInteraction1 = 0x3005481;
 inline constexpr DISPID kInteractionEnd = 0x3005482;
 inline constexpr DISPID kInteraction3 = 0x3005483;
 inline constexpr DISPID kInteraction4 = 0x3005484;
+
+// A button definition's event: the designer clicked the button.
+inline constexpr DISPID kButtonExecute = 0x3009C81;
 
 }  // namespace hostevent

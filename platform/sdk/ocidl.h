@@ -48,5 +48,12 @@ IConnectionPointContainer : public IUnknown {
 __CRT_UUID_DECL(IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
                 0x07)
 
+// A picture as automation sees it: its handle, type and size are read
+// through Invoke (DISPID_PICT_*, olectl.h).
+MIDL_INTERFACE("7BF80981-BF32-101A-8BBB-00AA00300CAB")
+IPictureDisp : public IDispatch {};
+__CRT_UUID_DECL(IPictureDisp, 0x7BF80981, 0xBF32, 0x101A, 0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB)
+
+EXTERN_C const IID IID_IPictureDisp;
 EXTERN_C const IID IID_IConnectionPoint;
 EXTERN_C const IID IID_IConnectionPointContainer;

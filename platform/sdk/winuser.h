@@ -63,6 +63,7 @@ typedef struct tagWNDCLASSW {
 #define MB_ICONHAND 0x00000010L
 #define MB_ICONQUESTION 0x00000020L
 #define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONMASK 0x000000F0L
 #define MB_ICONASTERISK 0x00000040L
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONERROR MB_ICONHAND
@@ -350,3 +351,17 @@ EXTERN_C UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 EXTERN_C BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 EXTERN_C HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 EXTERN_C BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
+
+// Icons.
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+// NOTE: icons only; other image types, files and LR_SHARED fail with
+// ERROR_INVALID_PARAMETER.
+EXTERN_C HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+EXTERN_C BOOL WINAPI DestroyIcon(HICON hIcon);

@@ -6,3 +6,4 @@
 
 #include "dialogs/MsgBox.dlg"
 #include "dialogs/MsgDlg.dlg"
+#include "dialogs/InfoDialog.dlg"

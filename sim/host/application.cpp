@@ -149,6 +149,7 @@ Application::Application()
   });
   ribbons_ = MakeRibbons([this](const Ribbon& ribbon) { return ribbonInterface_ && IsRibbonOfActiveKind(ribbon); });
   userInterfaceManager_->DefineProperty(ids::kRibbons, VT_DISPATCH, Access::kRead, Variant::Object(ribbons_.get()));
+  DefineCommandObjects();
 }
 
 Application::~Application() {

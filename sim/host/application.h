@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "sim/host/collection.h"
+#include "sim/host/command_bars.h"
+#include "sim/host/control_definitions.h"
 #include "sim/host/dispatch_object.h"
 #include "sim/host/document.h"
 #include "sim/host/event_source.h"
@@ -121,6 +123,10 @@ class Application : public DispatchObject {
   HostJournal& Journal() { return journal_; }
   DispatchObject& CommandManager() { return *commandManager_; }
   DispatchObject& UserInterfaceManager() { return *userInterfaceManager_; }
+  // The command manager's control definitions and the user-interface
+  // manager's command bars, kept for the host's life.
+  ControlDefinitions& Definitions() { return *controlDefinitions_; }
+  CommandBars& Bars() { return *commandBars_; }
 
  protected:
   ~Application() override;
@@ -128,6 +134,8 @@ class Application : public DispatchObject {
  private:
   void DefineFileTypeOptions();
   void DefineSilentOperation();
+  // The control definitions, command bars and transient objects.
+  void DefineCommandObjects();
   bool IsRibbonOfActiveKind(const Ribbon& ribbon) const;
 
   HWND mainWindow_ = nullptr;
@@ -144,6 +152,9 @@ class Application : public DispatchObject {
   Ref<FileManager> fileManager_;
   std::array<Ref<DispatchObject>, 4> fileTypeOptions_;
   Ref<Collection> ribbons_;
+  Ref<ControlDefinitions> controlDefinitions_;
+  Ref<CommandBars> commandBars_;
+  Ref<DispatchObject> transientObjects_;
   bool ribbonInterface_ = true;
   Interactions interactions_;
   std::deque<std::function<void()>> designerActions_;

@@ -151,4 +151,8 @@ CRV_EVENT(InteractionEventsSink, OnSuspend, 0x3005483, ())
 CRV_EVENT(InteractionEventsSink, OnResume, 0x3005484, ())
 CRV_EVENTS_END(InteractionEventsSink)
 
+CRV_EVENTS(ButtonDefinitionSink, "9B5D2EC6-1ABD-4B3A-8A34-069EE52B009D")
+CRV_EVENT(ButtonDefinitionSink, OnExecute, 0x3009C81, (CRV_ARG(OBJECT, Context)))
+CRV_EVENTS_END(ButtonDefinitionSink)
+
 CRV_LIBRARY_END()

@@ -75,11 +75,44 @@ inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
 inline constexpr DISPID kCreateInteraction = 0x300330B;
 inline constexpr DISPID kRibbons = 0x300DD11;
 
+// Control definitions of the command manager; a button definition and its
+// event.
+inline constexpr DISPID kControlDefinitions = 0x300331D;
+inline constexpr DISPID kAddButtonDefinition = 0x3009B02;
+inline constexpr DISPID kDefinitionDelete = 0x3009A03;
+inline constexpr DISPID kDefinitionEnabled = 0x3009A05;
+inline constexpr DISPID kDefinitionInternalName = 0x3009A0F;
+inline constexpr DISPID kOnButtonExecute = 0x3009C81;
+
+// Command bars of the user-interface manager, a bar, its controls, a control.
+inline constexpr DISPID kCommandBars = 0x300DD01;
+inline constexpr DISPID kAddCommandBar = 0x3008101;
+inline constexpr DISPID kCommandBarControls = 0x3008202;
+inline constexpr DISPID kCommandBarDisplayName = 0x3008204;
+inline constexpr DISPID kCommandBarInternalName = 0x3008207;
+inline constexpr DISPID kCommandBarVisible = 0x300820B;
+inline constexpr DISPID kAddButtonControl = 0x3008303;
+inline constexpr DISPID kControlBeginsGroup = 0x3008402;
+inline constexpr DISPID kControlDelete = 0x3008404;
+
+// Transient objects of the Application and the object collections they make.
+inline constexpr DISPID kTransientObjects = 0x3000139;
+inline constexpr DISPID kCreateObjectCollection = 0x3004904;
+inline constexpr DISPID kObjectCollectionAdd = 0x7F00000E;
+
 // Ribbon and RibbonTab.
 inline constexpr DISPID kRibbonInUse = 0x3016A01;
 inline constexpr DISPID kRibbonInternalName = 0x3016A02;
 inline constexpr DISPID kRibbonTabs = 0x3016A03;
 inline constexpr DISPID kRibbonTabActive = 0x3016C04;
+inline constexpr DISPID kRibbonTabPanels = 0x3016C03;
+inline constexpr DISPID kRibbonTabVisible = 0x3016C07;
+// RibbonPanels, a panel and its command controls.
+inline constexpr DISPID kAddRibbonPanel = 0x3016D01;
+inline constexpr DISPID kPanelCommandControls = 0x3016E03;
+inline constexpr DISPID kPanelVisible = 0x3016E09;
+inline constexpr DISPID kAddCommandButton = 0x3016F01;
+inline constexpr DISPID kAddSplitButton = 0x3016F08;
 
 // InteractionEvents and its SelectEvents.
 inline constexpr DISPID kInteractionSelectEvents = 0x3005402;
@@ -182,6 +215,7 @@ inline constexpr IID kRepresentationEventsInterface = zel::GuidFromString("AFD8E
 inline constexpr IID kUserInterfaceEventsInterface = zel::GuidFromString("9BC9A7EC-A0AD-433B-BB3C-9AC30C9030E4");
 inline constexpr IID kAssemblyEventsInterface = zel::GuidFromString("BABF5BBF-9878-11D4-8DE2-0010B541CAA8");
 inline constexpr IID kSelectEventsInterface = zel::GuidFromString("2E19A8EE-1E70-4AE4-8C1E-06DAE3BBABB2");
+inline constexpr IID kButtonDefinitionEventsInterface = zel::GuidFromString("9B5D2EC6-1ABD-4B3A-8A34-069EE52B009D");
 inline constexpr IID kInteractionEventsInterface = zel::GuidFromString("F1C0EFF2-5035-4DDD-8086-060590676024");
 
 // The component category under which Corvael finds its add-ins.

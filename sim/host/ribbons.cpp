@@ -4,7 +4,10 @@
 
 namespace sim::host {
 
-RibbonTab::RibbonTab(Ribbon& ribbon, std::wstring_view internalName) : internalName_(internalName) {
+RibbonTab::RibbonTab(Ribbon& ribbon, std::wstring_view internalName)
+    : internalName_(internalName), panels_(Make<RibbonPanels>()) {
+  DefineProperty(ids::kRibbonTabPanels, VT_DISPATCH, Access::kRead, Variant::Object(panels_.get()));
+  DefineProperty(ids::kRibbonTabVisible, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
   DefineProperty(ids::kRibbonTabActive, VT_BOOL, Access::kRead, Variant::Bool(false));
   // A tab that becomes active takes the ribbon's active place from the others.
   Define(ids::kRibbonTabActive, DISPATCH_PROPERTYPUT, {Param{VT_BOOL}},

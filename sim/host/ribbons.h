@@ -12,6 +12,7 @@
 #include "sim/host/collection.h"
 #include "sim/host/dispatch_object.h"
 #include "sim/host/ref.h"
+#include "sim/host/ribbon_panels.h"
 
 namespace sim::host {
 
@@ -23,9 +24,11 @@ class RibbonTab : public DispatchObject {
 
   const std::wstring& InternalName() const { return internalName_; }
   bool IsActive() const;
+  RibbonPanels& Panels() { return *panels_; }
 
  private:
   std::wstring internalName_;
+  Ref<RibbonPanels> panels_;
 };
 
 class Ribbon : public DispatchObject {

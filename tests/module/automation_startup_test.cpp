@@ -136,6 +136,23 @@ class AutomationStartupTest : public ::testing::Test {
   sim::pdm::KestranaClient client_;
 };
 
+// The name, tooltip and description messages of the buttons, in the order
+// the start makes the buttons; the fixture has none of these texts.
+constexpr int kButtonMessages[] = {599, 599, 600, 205, 205, 222, 207, 207, 225, 206, 206, 226, 251, 251, 252,
+                                   220, 220, 223, 723, 723, 724, 221, 221, 224, 238, 238, 239, 720, 720, 721,
+                                   259, 259, 260, 637, 637, 638, 637, 637, 638, 635, 635, 636, 261, 261, 262,
+                                   536, 536, 537, 536, 536, 537, 731, 588, 589, 268, 268, 269, 735, 521, 522,
+                                   732, 271, 272, 733, 500, 501, 734, 578, 579, 505, 505, 506, 526, 526, 527};
+
+void AppendButtonTexts(Lines& requests, Lines& log) {
+  for (const int message : kButtonMessages) {
+    const std::wstring key = L"crvt" + std::to_wstring(message);
+    requests.push_back(L"Utex \"" + key + L"\" -> \"" + key + L"\" unknown: " + key);
+    log.push_back(L"CB: Utex: " + key);
+    log.push_back(L"CB: Utex result: " + key);
+  }
+}
+
 // The ten texts of the start-up, each asked once: request and log lines.
 Lines TextRequests() {
   Lines lines;
@@ -163,9 +180,11 @@ TEST_F(AutomationStartupTest, InitializeRunsTheStartUpOnce) {
       L"Prep \"$(WSPATH:|+)\" -> \"" + (Workspace() / "").wstring() + L"\"",
       L"Prep \"#(Appl:LogLevel)\" -> \"15\"",
   };
+  Lines log = {L"INFO: CZELDAddInServer::InstallCommands(): Create Velstrom Professional menus."};
+  AppendButtonTexts(requests, log);
   for (const std::wstring& line : TextRequests()) requests.push_back(line);
   EXPECT_TRUE(sim::pdm::TranscriptVerifier(client_.Core().Transcript()).LinesAre(requests));
-  Lines log = TextLogLines();
+  for (const std::wstring& line : TextLogLines()) log.push_back(line);
   // The administrators find the Docfacet add-in in every log, whatever its level.
   log.push_back(L"ERROR: Add-In: 'Docfacet Publisher' (Deactivated)");
   log.push_back(L"INFO: Add-In: 'Velstrom Professional' (Activated)");

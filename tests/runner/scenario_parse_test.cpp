@@ -53,6 +53,15 @@ TEST(ScenarioParse, DocumentStepsNameTheirFile) {
   for (const Step& step : steps) EXPECT_EQ(step.word, L"C:\\Work\\A.qam");
 }
 
+TEST(ScenarioParse, ButtonStepsNameTheButtonsDefinition) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("buttons\nclick ZELDAbout\n", steps));
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].verb, Verb::kButtons);
+  EXPECT_EQ(steps[1].verb, Verb::kClick);
+  EXPECT_EQ(steps[1].word, L"ZELDAbout");
+}
+
 TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
   struct Case {
     const char* text;
@@ -72,6 +81,8 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"pdm-initialize now\n", 1, "expected: pdm-initialize"},
       {"pdm-reconnect now\n", 1, "expected: pdm-reconnect"},
       {"zelkey\n", 1, "expected: zelkey <file>"},
+      {"click\n", 1, "expected: click <internal name>"},
+      {"buttons ZELDAbout\n", 1, "expected: buttons"},
       {"open C:\\My Work\\A.qpt\n", 1, "expected: open <file>"},
   };
   for (const Case& c : cases) {

@@ -309,6 +309,10 @@ class InitializeTest : public AutomationTest {
     for (const wchar_t* id : texts) m_pdm.answers[std::wstring(L"Utex ") + id].text = std::wstring(L"text ") + id;
   }
 
+  // The ten texts of the core's slots, and the name, tooltip and
+  // description of each of the 25 buttons that the start makes.
+  static constexpr int kStartTexts = 10 + 25 * 3;
+
   int TextRequests() const {
     int count = 0;
     for (const std::wstring& request : m_pdm.requests) count += request.starts_with(L"Utex ") ? 1 : 0;
@@ -332,7 +336,7 @@ TEST_F(InitializeTest, RunsTheStartUpOnceWithTheCallbackItIsGiven) {
 
   ASSERT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
   EXPECT_EQ(CAddInCore::GetInstance()->IsInitialized(), 1);
-  EXPECT_EQ(TextRequests(), 10);
+  EXPECT_EQ(TextRequests(), kStartTexts);
   for (int slot = 0; slot < CAddInCore::kTextSlots; ++slot) {
     CString text;
     CAddInCore::GetInstance()->GetString(text, slot);
@@ -349,7 +353,7 @@ TEST_F(InitializeTest, RunsTheStartUpOnceWithTheCallbackItIsGiven) {
   pdmtest::FakeCallback second;
   EXPECT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&second)), S_OK);
   EXPECT_EQ(Automation()->Initialize(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
-  EXPECT_EQ(TextRequests(), 10);
+  EXPECT_EQ(TextRequests(), kStartTexts);
   for (const std::wstring& request : second.requests) EXPECT_FALSE(request.starts_with(L"Utex ")) << request;
   EXPECT_EQ(AddInLines().size(), 2u);
 }
@@ -381,7 +385,7 @@ TEST_F(InitializeTest, ASecondInitializeWhileTheFirstWaitsForThePDMStartsNothing
   EXPECT_EQ(std::count(startUp.begin(), startUp.end(), L"Utex CRVT108"), 1);
   int texts = 0;
   for (const std::wstring& request : startUp) texts += request.starts_with(L"Utex crvt") ? 1 : 0;
-  EXPECT_EQ(texts, 10);
+  EXPECT_EQ(texts, kStartTexts);
   using sim::host::HostEvents;
   for (HostEvents events :
        {HostEvents::kApplication, HostEvents::kFileAccess, HostEvents::kFileUI, HostEvents::kUserInput,

@@ -10,6 +10,7 @@ EXTERN_C constinit const IID IID_IClassFactory = __mingw_uuidof_s<IClassFactory>
 EXTERN_C constinit const IID IID_IDispatch = __mingw_uuidof_s<IDispatch>::__uuid_inst;
 EXTERN_C constinit const IID IID_ITypeInfo = __mingw_uuidof_s<ITypeInfo>::__uuid_inst;
 EXTERN_C constinit const IID IID_ITypeLib = __mingw_uuidof_s<ITypeLib>::__uuid_inst;
+EXTERN_C constinit const IID IID_IPictureDisp = __mingw_uuidof_s<IPictureDisp>::__uuid_inst;
 EXTERN_C constinit const IID IID_IConnectionPoint = __mingw_uuidof_s<IConnectionPoint>::__uuid_inst;
 EXTERN_C constinit const IID IID_IConnectionPointContainer = __mingw_uuidof_s<IConnectionPointContainer>::__uuid_inst;
 EXTERN_C constinit const IID IID_ISequentialStream = __mingw_uuidof_s<ISequentialStream>::__uuid_inst;

@@ -27,3 +27,6 @@ typedef LONG(WINAPI* FixtureAttachCountProc)();
 #define FIXTURE_LIFE_KEY L"Software\\ZelwinPlatformTests\\FixtureModule"
 #define FIXTURE_LIFE_VALUE L"FixtureLife"
 #define REFUSING_LIFE_VALUE L"RefusingLife"
+
+// The module's one icon resource, with a 16 x 16 and a 32 x 32 image.
+#define FIXTURE_ICON_ID 40

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -38,5 +39,8 @@ void ResetWindowsForTesting();
 // Empties the registry: every key below the predefined roots is deleted, and
 // handles still open to them answer ERROR_KEY_DELETED.
 void ResetRegistryForTesting();
+
+// The icons that LoadImageW made and DestroyIcon has not destroyed yet.
+std::size_t LiveIconCountForTesting();
 
 }  // namespace zelwin
