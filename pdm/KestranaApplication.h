@@ -260,8 +260,9 @@ class CKestranaApplication {
 
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
-  // is sent for a text that is no key; the results are not read.
-  void LockDocument(const CString& key);
+  // is sent for a text that is no key (-1). LockDocument answers the lock
+  // procedure's result (0 reserved); the others' results are not read.
+  int LockDocument(const CString& key);
   void UnlockDocument(const CString& key);
   void LockDocumentOnOpen(const CString& key);
   void ForceUnlockDocument(const CString& key);
@@ -367,7 +368,7 @@ class CKestranaApplication {
   int CallForDocument(const wchar_t* templ, const CString& key, std::initializer_list<pdmquote::Arg> values = {});
   // The procedure between the symbol's set and clear; nothing at all is sent
   // for a refused key.
-  void CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
+  int CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key);
   // The configuration value read as a number, or fallback when it lies
   // outside [low, high].
   int GetIniIntInRange(const wchar_t* section, const wchar_t* key, int defaultValue, int low, int high, int fallback);

@@ -127,12 +127,12 @@ BOOL CKestranaApplication::IsReferenced(const CString& key) {
              {Key(key)}) == L"TRUE";
 }
 
-void CKestranaApplication::LockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
+int CKestranaApplication::LockDocument(const CString& key) {
+  return CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }
 
 void CKestranaApplication::UnlockDocument(const CString& key) {
-  CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key);
+  IGNORE_RESULT(CallWithHookDisabled(L"DisablePreUnLock", L"db=Folder_All_Document ZELKEY=%s ___UnLock", key));
 }
 
 void CKestranaApplication::LockDocumentOnOpen(const CString& key) {
@@ -204,11 +204,12 @@ int CKestranaApplication::CallForDocument(const wchar_t* templ, const CString& k
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
-void CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
+int CKestranaApplication::CallWithHookDisabled(const wchar_t* symbol, const wchar_t* templ, const CString& key) {
   CString argument;
-  if (!pdmquote::Fill(argument, templ, {Key(key)})) return;
+  if (!pdmquote::Fill(argument, templ, {Key(key)})) return -1;
   const CString name(symbol);
   IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=1", CString()));
-  IGNORE_RESULT(m_CallbackHandler.Call(L"___ForRela", argument, CString()));
+  const int answer = m_CallbackHandler.Call(L"___ForRela", argument, CString());
   IGNORE_RESULT(m_CallbackHandler.Call(L"___Environment", name + L"=", CString()));
+  return answer;
 }

@@ -192,3 +192,21 @@ extern "C" FILE* _wfopen(const wchar_t* filename, const wchar_t* mode) {
     return nullptr;
   }
 }
+
+extern "C" int _wremove(const wchar_t* path) {
+  try {
+    if (!path) {
+      errno = EINVAL;
+      return -1;
+    }
+    const std::string mapped = zelwin::MapPath(path).string();
+    if (mapped.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    return std::remove(mapped.c_str()) == 0 ? 0 : -1;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
