@@ -27,6 +27,7 @@
 #include "sim/host/interaction.h"
 #include "sim/host/ref.h"
 #include "sim/host/ribbons.h"
+#include "sim/host/transactions.h"
 
 namespace sim::host {
 
@@ -91,6 +92,7 @@ class Application : public DispatchObject {
   const std::vector<std::wstring>& StatusBarHistory() const { return statusBarHistory_; }
 
   FileManager& Files() { return *fileManager_; }
+  TransactionManager& Transactions() { return *transactions_; }
   // The option object of a file type, with its one flag (false unless set).
   DispatchObject& FileTypeOptions(DocumentType type);
   void SetFileTypeOption(DocumentType type, bool value);
@@ -134,6 +136,7 @@ class Application : public DispatchObject {
   Ref<DispatchObject> userInterfaceManager_;
   std::vector<std::wstring> statusBarHistory_;
   Ref<FileManager> fileManager_;
+  Ref<TransactionManager> transactions_ = Make<TransactionManager>();
   std::array<Ref<DispatchObject>, 4> fileTypeOptions_;
   Ref<Collection> ribbons_;
   bool ribbonInterface_ = true;

@@ -1,6 +1,7 @@
 #include "sim/host/document.h"
 
 #include "sim/host/attributes.h"
+#include "sim/host/document_state.h"
 #include "sim/host/host_ids.h"
 
 namespace sim::host {
@@ -44,6 +45,7 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
   AttachAttributeSets(*this);
+  DefineDocumentState(*this);
   DefineReferences();
 }
 
