@@ -1,7 +1,10 @@
 // The core object's services that reach beyond the host document: the
 // switch to the PDM client over its DDE service, the drawings that the PDM
-// relates to a model, PDM jobs, and whether a document can be copied
+// relates to a model, DWF files and PDM jobs, and whether a document can be copied
 // through the PDM.
+#include <shlobj.h>
+#include <windows.h>
+
 #include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
@@ -16,8 +19,8 @@
 #include "core/kernel/HostAppHelper.h"
 #include "core/kernel/HostWindowsDisabled.h"
 #include "core/kernel/Settings.h"
+#include "core/kernel/UpperTierLinks.h"
 #include "pdm/KestranaApplication.h"
-#include "zel/pending.h"
 
 namespace {
 
@@ -39,6 +42,28 @@ CString FullFileName(IDispatch* document) {
   CComBSTR name;
   if (FAILED(hostcall::GetString(document, hostid::kDocumentFullFileName, name))) return CString();
   return CString(name.m_str);
+}
+
+// The folder before the file's last "\\", made with every missing parent;
+// a folder that exists already is no error.
+void CreateFolderOf(const CString& path) {
+  const int separator = path.ReverseFind(L'\\');
+  if (separator <= 0) return;
+  IGNORE_RESULT(SHCreateDirectoryExW(nullptr, path.Left(separator), nullptr));
+}
+
+ULONGLONG WholeSeconds(const FILETIME& time) {
+  return ((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000000ULL;
+}
+
+LONG ReferencedCount(IDispatch* document) {
+  CComPtr<IDispatch> references;
+  LONG count = 0;
+  if (FAILED(hostcall::GetObject(document, hostid::kDocumentReferencedDocuments, references)) || !references ||
+      FAILED(hostcall::GetLong(references, hostid::kCollectionCount, count))) {
+    return 0;
+  }
+  return count;
 }
 
 CString CachedKey(IDispatch* document) {
@@ -141,10 +166,72 @@ HRESULT CAddInCore::FindRelatedDrawing(CString& path) {
   return hr;
 }
 
-HRESULT CAddInCore::PublishDWF(IDispatch*, const CString&) { return ZELD_PENDING("CAddInCore::PublishDWF", E_NOTIMPL); }
+HRESULT CAddInCore::PublishDWF(IDispatch* document, const CString& filePath) {
+  if (document == nullptr) return E_POINTER;
+  CString file = filePath;
+  CString key;
+  if (filePath.IsEmpty()) {
+    CComBSTR name;
+    RETURN_IF_FAILED(hostcall::GetString(document, hostid::kDocumentFullFileName, name));
+    file = name.m_str;
+    key = GetKeyForDocument(document);
+  } else {
+    key = theKestranaApp.FindKeyByPath(filePath);
+  }
+  if (key.IsEmpty()) return E_INVALIDARG;
+  CComPtr<IDispatch> parent;
+  RETURN_IF_FAILED(hostcall::GetObject(document, hostid::kObjectParent, parent));
+  if (!parent) return E_POINTER;
+  CComPtr<IDispatch> application;
+  RETURN_IF_FAILED(parent->QueryInterface(__uuidof(IHostApplication), reinterpret_cast<void**>(&application)));
 
-BOOL CAddInCore::IsDWFUpToDate(const CString&, const CString&) {
-  return ZELD_PENDING("CAddInCore::IsDWFUpToDate", FALSE);
+  CMsgHandler* log = CMsgHandler::TheMsgHandler();
+  const wchar_t* const fileText = file;
+  if (filePath.IsEmpty()) {
+    VARIANT_BOOL dirty = VARIANT_FALSE;
+    if (SUCCEEDED(IsDocumentDirty(document, dirty)) && dirty == VARIANT_TRUE) {
+      log->LogMessage(CMsgHandler::kInfo, L"PublishDWF(): Don't publish DWF for '%s', because it's 'dirty'", fileText);
+      return S_OK;
+    }
+  }
+  const CString dwfPath = theKestranaApp.GetContainerAutoDWF(key);
+  CreateFolderOf(dwfPath);
+  if (IsDWFUpToDate(file, dwfPath)) return S_OK;
+  const CString job = theKestranaApp.GetJobDWFCreation(key);
+  if (!job.IsEmpty() && !theKestranaApp.IsJobServer()) {
+    CreatePDMJob(job, key);
+    return S_OK;
+  }
+  LONG type = 0;
+  RETURN_IF_FAILED(hostcall::GetLong(document, hostid::kDocumentType, type));
+  if (type == hostid::kPresentationDocument && ReferencedCount(document) == 0) {
+    log->LogMessage(CMsgHandler::kInfo, L"PublishDWF(): Presentation document is empty. Don't publish DWF for '%s'",
+                    fileText);
+    return S_OK;
+  }
+  CreateFolderOf(dwfPath);
+  const HRESULT published = corelinks::PublishDWF(application, document, dwfPath);
+  if (FAILED(published)) {
+    log->LogMessage(CMsgHandler::kInfo, L"PublishDWF(): Failed to publish DWF for '%s' (hr = %X)", fileText, published);
+  } else {
+    log->LogMessage(CMsgHandler::kInfo, L"PublishDWF(): Successfully published DWF for '%s'", fileText);
+  }
+  return published;
+}
+
+BOOL CAddInCore::IsDWFUpToDate(const CString& documentFile, const CString& dwfFile) {
+  WIN32_FILE_ATTRIBUTE_DATA documentStatus{};
+  WIN32_FILE_ATTRIBUTE_DATA dwfStatus{};
+  if (!GetFileAttributesExW(documentFile, GetFileExInfoStandard, &documentStatus) ||
+      !GetFileAttributesExW(dwfFile, GetFileExInfoStandard, &dwfStatus)) {
+    return FALSE;
+  }
+  if (WholeSeconds(dwfStatus.ftLastWriteTime) < WholeSeconds(documentStatus.ftLastWriteTime)) return FALSE;
+  if (dwfStatus.nFileSizeHigh == 0 && dwfStatus.nFileSizeLow == 0) return FALSE;
+  CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kInfo,
+                                           L"PublishDWF(): DWF file is up-to-date. Don't publish DWF for '%s'",
+                                           static_cast<const wchar_t*>(documentFile));
+  return TRUE;
 }
 
 void CAddInCore::CreatePDMJob(const CString& jobName, const CString& key) {

@@ -116,6 +116,12 @@ bool Designer::IsOpen(Document* document) const {
 }
 
 Document* Designer::Adopt(Ref<Document> document) {
+  // A document's parent is its Application, handed out without the
+  // document holding it.
+  document->DefineGetter(ids::kParent, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(&application_);
+    return S_OK;
+  });
   made_.push_back(document);
   application_.Documents().Add(document.get());
   application_.SetActiveDocument(document.get());

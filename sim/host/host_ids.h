@@ -93,6 +93,9 @@ inline constexpr DISPID kFullDocumentName = 0x300024D;
 inline constexpr DISPID kReferencedDocuments = 0x3000250;
 inline constexpr DISPID kAllReferencedDocuments = 0x3000252;
 
+// Every object's parent; a document's is its Application.
+inline constexpr DISPID kParent = 0x7F000002;
+
 // A document's state: dirty flag, save as, the host's own pending update,
 // edit state and change flags.
 inline constexpr DISPID kDirty = 0x3000208;
