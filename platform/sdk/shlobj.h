@@ -6,8 +6,8 @@
 #include "minwinbase.h"
 
 // Creates the folder and every missing parent: ERROR_SUCCESS, or
-// ERROR_ALREADY_EXISTS when the folder was there, ERROR_FILE_EXISTS when a
-// file has its name, ERROR_BAD_PATHNAME for a relative path, another error
-// of the file system otherwise. NOTE: the owner window and the security
+// ERROR_ALREADY_EXISTS when the folder or a file of its name was there,
+// ERROR_BAD_PATHNAME for a relative path, another error of the file system
+// otherwise. NOTE: the owner window and the security
 // attributes are not read; the path is mapped as fileapi.h says.
 EXTERN_C int WINAPI SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* psa);

@@ -53,6 +53,9 @@ crvt540 = Ask the administrator.
 [symbols]
 USERID = designer
 JobServerRunning = 0
+
+[field types]
+FILE_LINKNAME = W
 )";
 
 // What the tiers above the core object are told.

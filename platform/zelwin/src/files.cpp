@@ -265,8 +265,7 @@ extern "C" int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY
     if (!absolute) return ERROR_BAD_PATHNAME;
     const std::filesystem::path mapped = zelwin::MapPath(path);
     std::error_code error;
-    if (std::filesystem::is_directory(mapped, error)) return ERROR_ALREADY_EXISTS;
-    if (std::filesystem::exists(mapped, error)) return ERROR_FILE_EXISTS;
+    if (std::filesystem::exists(mapped, error)) return ERROR_ALREADY_EXISTS;
     if (!std::filesystem::create_directories(mapped, error) || error) return ERROR_PATH_NOT_FOUND;
     return ERROR_SUCCESS;
   } catch (...) {
