@@ -37,6 +37,9 @@ constexpr wchar_t kPath[] = L"C:\\Work\\Bracket.crvprt";
 
 constexpr wchar_t kFixture[] =
     LR"(
+[client]
+current document = 1001
+
 [document 1001]
 path = C:\Work\Bracket.crvprt
 DOCNAME0 = C:\Work\Bracket.crvprt
