@@ -153,8 +153,9 @@ BOOL CAddInCore::CheckWritePermission(IDispatch* document, const CString& key, c
   if (!theKestranaApp.HasWriteRight(key)) {
     CString product;
     CProductInfo::GetInstance()->GetProductName(product);
-    const CString format = L"%s: No write permission for the document in " + product + L": ZELKEY = %s";
-    log->LogMessage(CMsgHandler::kError, format, static_cast<const wchar_t*>(caller), static_cast<const wchar_t*>(key));
+    log->LogMessage(CMsgHandler::kError, L"%s: No write permission for the document in %s: ZELKEY = %s",
+                    static_cast<const wchar_t*>(caller), static_cast<const wchar_t*>(product),
+                    static_cast<const wchar_t*>(key));
     return FALSE;
   }
   return TRUE;
