@@ -7,6 +7,8 @@
 #include <atlbase.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -358,6 +360,28 @@ TEST_F(SaveChecksTest, AnUnreachableClientLetsTheFileWriteThroughWhileTheSavePro
   EXPECT_EQ(code, kHostWrites);
   EXPECT_TRUE(links_.writeRefused.empty());
   EXPECT_FALSE(SUCCEEDED(theKestranaApp.CheckConnection(0, 1, 1)));
+}
+
+// The host's own write fails on a read-only file: nothing is asked or
+// refused here, even when the settings would refuse without asking.
+TEST_F(SaveChecksTest, AReadOnlyFileWithoutWriteRightIsLeftToTheHost) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("save_checks_test_" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "ReadOnly.crvprt";
+  std::ofstream(file) << "part";
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  document_->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(file.wstring()));
+  CAddInCore::GetInstance()->SetKeyForDocument(document_, L"1001");
+  CSettings::GetInstance()->m_bMsgForNoPermission = 0;
+  CSettings::GetInstance()->m_bMsgForNoPermissionResponse = 0;
+  LONG code = kHostWrites;
+  EXPECT_EQ(CAddInCore::GetInstance()->CheckBeforeSave(document_, &code), S_OK);
+  EXPECT_EQ(code, kHostWrites);
+  EXPECT_TRUE(links_.writeRefused.empty());
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  fs::remove_all(folder);
 }
 
 TEST_F(SaveChecksTest, AFileWithoutKeyIsWrittenWithoutAQuestion) {
