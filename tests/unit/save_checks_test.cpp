@@ -327,6 +327,42 @@ TEST_F(SaveChecksTest, TheQuestionIsAskedForTheDocumentOnlyWhileItIsDue) {
   }
 }
 
+// The whole conversation of a reservation: the probes, the rights and the
+// holder, the question's text, the lock in its bracket, the holder read back
+// with the designer's name, and whether the job server runs.
+TEST_F(SaveChecksTest, AReservationAsksThePdmInItsOrder) {
+  client_.Core().EditModel([](PdmModel& model) {
+    model.PutDocument(L"1001").fields[L"DynamicRights"] = L"W";
+    model.PutDocument(L"1001").fields[L"StaticRights"] = L"L";
+  });
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->SetKeyForDocument(document_, L"1001");
+  CSettings::GetInstance()->m_nMsgForReservation = 0;
+  const auto query = [](const wchar_t* expression, const wchar_t* answer) {
+    return std::wstring(L"Prep \"@(Where \"db=Folder_All_Document\" \"ZELKEY=1001\" ") + expression + L")\" -> \"" +
+           answer + L"\"";
+  };
+  const std::vector<std::wstring> expected = {
+      L"Prep \"#ZELKEY\" -> \"1001\"",
+      L"Prep \"#ZELKEY\" -> \"1001\"",
+      query(L"#(=crdynamic(\"W\"))", L"TRUE"),
+      query(L"#(==crstatic(\"L\"))", L"TRUE"),
+      L"Prep \"#(CFGAttribute LockAllowed)\" -> \"1\"",
+      query(L"#(LockUser)", L""),
+      L"Utex \"CRVT585\" -> \"Reserve the document?\"",
+      query(L"Reserve the document?", L"Reserve the document?"),
+      L"Call \"___Environment\" \"DisablePreLock=1\" \"\" -> 0",
+      L"Call \"___ForRela\" \"db=Folder_All_Document ZELKEY=1001 ___Lock\" \"\" -> 0",
+      L"Call \"___Environment\" \"DisablePreLock=\" \"\" -> 0",
+      query(L"#(LockUser)", L"designer"),
+      L"Prep \"$(USERID)\" -> \"designer\"",
+      L"Prep \"$(JobServerRunning:-0)\" -> \"0\"",
+  };
+  LONG code = kHostWrites;
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(core->CheckBeforeSave(document_, &code), S_OK); }), expected);
+  EXPECT_EQ(code, kHostWrites);
+}
+
 TEST_F(SaveChecksTest, UnderTheJobServerTheReservationIsListedForRelease) {
   client_.Core().EditModel([](PdmModel& model) {
     sim::pdm::Record& document = model.PutDocument(L"1001");
