@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxstr.h>
+#include <atlbase.h>
 #include <windows.h>
 
 class CComponentManager {
@@ -15,6 +16,9 @@ class CComponentManager {
   // Places the file into the active assembly so that the host connects it
   // through its Joinpins; the placement is undone when no connection was made.
   HRESULT PlaceComponentUsingJoinpins(const CString& fullFileName);
+  // The document of the first selected occurrence; `document` stays empty
+  // when nothing is selected.
+  HRESULT GetSelectedComponentDocument(CComPtr<IDispatch>& document);
 };
 
 extern CComponentManager theComponentManager;
