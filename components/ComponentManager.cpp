@@ -302,3 +302,8 @@ HRESULT CComponentManager::HighlightComponent(IDispatch*, IDispatch*, int) {
 HRESULT CComponentManager::PlaceComponentUsingJoinpins(const CString&) {
   return ZELD_PENDING("CComponentManager::PlaceComponentUsingJoinpins", E_NOTIMPL);
 }
+
+HRESULT CComponentManager::GetSelectedComponentDocument(CComPtr<IDispatch>& document) {
+  document.Release();
+  return ZELD_PENDING("CComponentManager::GetSelectedComponentDocument", E_NOTIMPL);
+}

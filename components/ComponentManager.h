@@ -84,6 +84,10 @@ class CComponentManager {
   // through its Joinpins; the placement is undone when no connection was made.
   HRESULT PlaceComponentUsingJoinpins(const CString& fullFileName);
 
+  // The document of the first selected occurrence; `document` stays empty
+  // when nothing is selected.
+  HRESULT GetSelectedComponentDocument(CComPtr<IDispatch>& document);
+
   // Lets go of every host document the manager holds: the add-in is
   // deactivated, and no reference may outlive it.
   void ReleaseDocuments();
@@ -105,6 +109,7 @@ class CComponentManager {
   HRESULT SaveUnderNewName(IDispatch* child, const CString& newFileName);
   HRESULT ReplaceFileReference(IDispatch* parent, IDispatch* child, const CString& newFileName,
                                CComPtr<IDispatch>& newDocument);
+
 };
 
 extern CComponentManager theComponentManager;

@@ -267,10 +267,11 @@ class CKestranaApplication {
 
   // Reservations. The PDM's own pre-lock and pre-unlock hooks are disabled
   // for exactly the lock or unlock procedure, whatever it returns. Nothing
-  // is sent for a text that is no key. The unlock tells whether the PDM
+  // is sent for a text that is no key (-1). LockDocument answers the lock
+  // procedure's result (0 reserved). The unlock tells whether the PDM
   // released the reservation (its procedure answered 0), so that a holder
   // can keep it for a later release.
-  void LockDocument(const CString& key);
+  int LockDocument(const CString& key);
   BOOL UnlockDocument(const CString& key);
   void LockDocumentOnOpen(const CString& key);
   void ForceUnlockDocument(const CString& key);

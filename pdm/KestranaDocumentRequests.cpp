@@ -128,8 +128,8 @@ BOOL CKestranaApplication::IsReferenced(const CString& key) {
              {Key(key)}) == L"TRUE";
 }
 
-void CKestranaApplication::LockDocument(const CString& key) {
-  IGNORE_RESULT(CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key));
+int CKestranaApplication::LockDocument(const CString& key) {
+  return CallWithHookDisabled(L"DisablePreLock", L"db=Folder_All_Document ZELKEY=%s ___Lock", key);
 }
 
 BOOL CKestranaApplication::UnlockDocument(const CString& key) {

@@ -112,6 +112,23 @@ inline constexpr DISPID kAttributeSetDelete = 0x3005105;
 inline constexpr DISPID kAttributeValue = 0x3005202;
 inline constexpr DISPID kAttributeDelete = 0x3005204;
 
+// Named host transactions: the Application's manager starts one on a
+// document, the transaction ends itself.
+inline constexpr DISPID kApplicationTransactionManager = 0x3000128;
+inline constexpr DISPID kTransactionManagerStart = 0x3002604;
+inline constexpr DISPID kTransactionEnd = 0x3002708;
+inline constexpr DISPID kTransactionEndFlag = 0x300270C;
+
+// A document's state as the save checks and update workflows read it.
+inline constexpr DISPID kDocumentDirty = 0x3000208;
+inline constexpr DISPID kDocumentSaveAs = 0x300020A;
+inline constexpr DISPID kDocumentNeedsUpdate = 0x300022D;
+inline constexpr DISPID kDocumentUpdate = 0x300022E;
+inline constexpr DISPID kDocumentEditState = 0x3000241;
+inline constexpr DISPID kDocumentChangeFlags = 0x3000247;
+// Every host object's parent; a document's is its Application.
+inline constexpr DISPID kObjectParent = 0x7F000002;
+
 inline constexpr LONG kPartDocument = 12290;
 inline constexpr LONG kAssemblyDocument = 12291;
 inline constexpr LONG kDrawingDocument = 12292;
@@ -122,6 +139,10 @@ inline constexpr LONG kPresentationDocument = 12293;
 // The host's add-in site, reached late-bound; only its identity matters here.
 struct IHostAddInSite : public IDispatch {};
 ZEL_DECLARE_UUID(IHostAddInSite, "E3571299-DB40-11D2-B783-0060B0F159EF")
+
+// The host's Application interface; a document's parent is queried for it.
+struct IHostApplication : public IDispatch {};
+ZEL_DECLARE_UUID(IHostApplication, "70109AA0-63C1-11D2-B78B-0060B0EC020B")
 
 // The host's document interface; the edited object is queried for it.
 struct IHostDocument : public IDispatch {};

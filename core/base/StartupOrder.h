@@ -29,6 +29,12 @@ struct OrderEvent {
 // The events recorded so far in this module, oldest first.
 const OrderEvent* RecordedEvents(std::size_t& count);
 
+// Called once the last global with a mark has been destroyed, with every
+// event recorded; nothing runs after it but the class library's own module
+// objects. It must not use any global of the module.
+using UnloadCheck = void (*)(const OrderEvent* events, std::size_t count);
+void SetUnloadCheck(UnloadCheck check);
+
 }  // namespace startup
 
 #define ZELD_STARTUP_MARK_CAT2(a, b) a##b

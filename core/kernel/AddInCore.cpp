@@ -9,7 +9,6 @@
 #include "core/base/ProductTexts.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/wkstdde.h"
-#include "zel/pending.h"
 
 CAddInCore* CAddInCore::m_pInstance = nullptr;
 
@@ -221,16 +220,6 @@ int CAddInCore::DdeExecute(const CString& service, const CString& topic, const C
 void CAddInCore::GetDWFLibraryPath(CString& path) const {
   path = theKestranaApp.GetClientProgramPath() + kDWFLibraryName;
 }
-
-void CAddInCore::SwitchToPDM(int, int) { ZELD_PENDING_VOID("CAddInCore::SwitchToPDM"); }
-
-HRESULT CAddInCore::SetDocumentNonEditMode(IDispatch*, int) {
-  return ZELD_PENDING("CAddInCore::SetDocumentNonEditMode", E_NOTIMPL);
-}
-
-int CAddInCore::UpdateDocument(IDispatch*) { return ZELD_PENDING("CAddInCore::UpdateDocument", 0); }
-
-void CAddInCore::SelectLODForPath(CString&) { ZELD_PENDING_VOID("CAddInCore::SelectLODForPath"); }
 
 void CAddInCore::GetModuleVersion(CString& version, CString& moduleName) {
   if (moduleName.IsEmpty()) moduleName = kOwnModuleName;

@@ -13,6 +13,8 @@
 #include "core/kernel/HostAppHelper.h"
 #include "core/kernel/ServerLink.h"
 
+class CSettings;
+
 class CAddInCore {
  public:
   static constexpr int kTextSlots = 10;
@@ -86,11 +88,49 @@ class CAddInCore {
   // Holds the document in the PDM client's non-edit mode (on 1) or lets it
   // go (on 0). E_FAIL for a null document.
   HRESULT SetDocumentNonEditMode(IDispatch* document, int on);
+
+  // Save checks. Before the host writes an existing file: reserves the
+  // document or asks about the missing write right; 515 in the handling
+  // code cancels the write. E_POINTER for a null document or code.
+  HRESULT CheckBeforeSave(IDispatch* document, LONG* handlingCode);
+  // Before the add-in changes a document for the PDM: file writable and
+  // write right granted; a refusal is an error line naming the caller.
+  BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller);
+  void CheckSyncLocks(IDispatch* document);
+  // Dirty for a DWF publication: a part, assembly or presentation only with
+  // changes that its file would show.
+  HRESULT IsDocumentDirty(IDispatch* document, VARIANT_BOOL& dirty);
+
+  // Update workflows. Properties and display names from the PDM, each pass
+  // in a host transaction, with the host windows disabled: mode 0 skips a
+  // pass, 1 the document, 2 also everything it references. The result of
+  // the last pass run, 0 when none ran; E_POINTER for a null document.
+  int UpdatePropertiesAndNames(IDispatch* document, int propertyMode, int nameMode);
   // Updates the document from the PDM as the update mode says, then sets
   // the mode back; the result of the last update that ran, 0 without key.
   int UpdateDocument(IDispatch* document);
+  // The host's own pending update of the document and, for assemblies,
+  // drawings and presentations, of everything it references.
+  void UpdateReferencedDocuments(IDispatch* document);
+  // Switches the PDM file type of a part (assembly) that became (toFamily
+  // 1) or stopped being (0) a family factory, and follows the PDM's new
+  // document name with the file.
+  void UpdateVaripieceFileType(IDispatch* document, int toFamily);
+  void UpdateVarigroupFileType(IDispatch* document, int toFamily);
   // May add the level of detail that the designer chooses for an assembly.
   void SelectLODForPath(CString& path);
+
+  // The PDM client. The drawing that the PDM relates to the selected
+  // component or the active model, chosen by the designer among several.
+  HRESULT FindRelatedDrawing(CString& path);
+  // Publishes the document's DWF file where the PDM keeps it for its type,
+  // or leaves the work to a PDM job.
+  HRESULT PublishDWF(IDispatch* document, const CString& filePath);
+  BOOL IsDWFUpToDate(const CString& documentFile, const CString& dwfFile);
+  void CreatePDMJob(const CString& jobName, const CString& key);
+  // 1 for an ordinary PDM document whose file exists; else 0 with the
+  // reason the PDM cannot copy it.
+  int GetComponentKindText(IDispatch* document, CString& text);
 
   // Shared services.
   int DdeExecute(const CString& service, const CString& topic, const CString& command, int timeout, BOOL async);
@@ -103,6 +143,15 @@ class CAddInCore {
   static CAddInCore* m_pInstance;
 
  private:
+  void ReserveForWrite(IDispatch* document, const CString& key, CSettings& settings, LONG& handlingCode);
+  void AskWriteWithoutPermission(IDispatch* document, const CString& key, CSettings& settings, LONG& handlingCode);
+  // The two family file-type switches, by the family's table row.
+  struct FamilyFileTypes;
+  void UpdateFamilyFileType(IDispatch* document, int toFamily, const FamilyFileTypes& family);
+  // One of the two update passes, in its transaction.
+  int RunUpdatePass(IDispatch* document, int mode, const wchar_t* statusKey, const wchar_t* transaction,
+                    ULONGLONG total, HRESULT (*pass)(IDispatch*, int));
+
   // One log line for each of the host's add-ins, with its activated state.
   static void LogHostAddIns(IDispatch* application);
 

@@ -15,3 +15,8 @@ EXTERN_C int _waccess(const wchar_t* path, int mode);
 // the text mode, which translates nothing on Linux. The path is mapped as
 // above.
 EXTERN_C FILE* _wfopen(const wchar_t* filename, const wchar_t* mode);
+
+// NOTE: Windows declares _wremove in stdio.h and wchar.h; declared here for
+// the same reason as _wfopen. 0 when the file was removed, else -1 with
+// errno (ENOENT when there is none). The path is mapped as above.
+EXTERN_C int _wremove(const wchar_t* path);

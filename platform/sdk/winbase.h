@@ -7,6 +7,7 @@
 #include "minwinbase.h"
 #include "processthreadsapi.h"
 #include "synchapi.h"
+#include "fileapi.h"
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

@@ -125,6 +125,7 @@ Application::Application()
     });
   }
   DefineProperty(ids::kFileManager, VT_DISPATCH, Access::kRead, Variant::Object(fileManager_.get()));
+  DefineProperty(ids::kTransactionManager, VT_DISPATCH, Access::kRead, Variant::Object(transactions_.get()));
   DefineFileTypeOptions();
   DefineSilentOperation();
 

@@ -30,6 +30,7 @@
 #include "sim/host/interaction.h"
 #include "sim/host/ref.h"
 #include "sim/host/ribbons.h"
+#include "sim/host/transactions.h"
 
 namespace sim::host {
 
@@ -94,6 +95,7 @@ class Application : public DispatchObject {
   const std::vector<std::wstring>& StatusBarHistory() const { return statusBarHistory_; }
 
   FileManager& Files() { return *fileManager_; }
+  TransactionManager& Transactions() { return *transactions_; }
   // The option object of a file type, with its one flag (false unless set).
   DispatchObject& FileTypeOptions(DocumentType type);
   void SetFileTypeOption(DocumentType type, bool value);
@@ -150,6 +152,7 @@ class Application : public DispatchObject {
   Ref<DispatchObject> userInterfaceManager_;
   std::vector<std::wstring> statusBarHistory_;
   Ref<FileManager> fileManager_;
+  Ref<TransactionManager> transactions_ = Make<TransactionManager>();
   std::array<Ref<DispatchObject>, 4> fileTypeOptions_;
   Ref<Collection> ribbons_;
   Ref<ControlDefinitions> controlDefinitions_;

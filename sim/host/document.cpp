@@ -2,6 +2,7 @@
 
 #include "sim/host/attributes.h"
 #include "sim/host/components.h"
+#include "sim/host/document_state.h"
 #include "sim/host/host_ids.h"
 
 namespace sim::host {
@@ -47,6 +48,7 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineProperty(ids::kDirty, VT_BOOL, Access::kReadWrite, Variant::Bool(fullFileName.empty()));
   DefineProperty(ids::kSaveCount, VT_I4, Access::kRead, Variant::Int(fullFileName.empty() ? 0 : 1));
   AttachAttributeSets(*this);
+  DefineDocumentState(*this);
   DefineReferences();
   DefineFiles();
 }

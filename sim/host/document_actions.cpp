@@ -372,6 +372,12 @@ bool Designer::IsOpen(Document* document) const {
 }
 
 Document* Designer::Adopt(Ref<Document> document, bool activate) {
+  // A document's parent is its Application, handed out without the
+  // document holding it.
+  document->DefineGetter(ids::kParent, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(&application_);
+    return S_OK;
+  });
   made_.push_back(document);
   DefineDocumentMembers(*document);
   document->SetHost(this);

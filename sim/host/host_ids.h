@@ -181,6 +181,23 @@ inline constexpr DISPID kPropertySetName = 0x3001B0A;
 inline constexpr DISPID kPropertyValue = 0x3001D03;
 inline constexpr DISPID kPropertyDisplayName = 0x3001D06;
 
+// Every object's parent; a document's is its Application.
+inline constexpr DISPID kParent = 0x7F000002;
+
+// A document's state beside its names (the dirty flag and save as stand
+// with the document above): the host's own pending update, edit state and
+// change flags.
+inline constexpr DISPID kNeedsUpdate = 0x300022D;
+inline constexpr DISPID kUpdate = 0x300022E;
+inline constexpr DISPID kEditState = 0x3000241;
+inline constexpr DISPID kChangeFlags = 0x3000247;
+
+// Transactions: the Application's manager starts one on a document.
+inline constexpr DISPID kTransactionManager = 0x3000128;
+inline constexpr DISPID kStartTransaction = 0x3002604;
+inline constexpr DISPID kEndTransaction = 0x3002708;
+inline constexpr DISPID kTransactionEndFlag = 0x300270C;
+
 // Attribute sets: a member of every object that carries them (documents,
 // occurrences, component definitions), then the sets, a set, an attribute.
 inline constexpr DISPID kAttributeSets = 0x7F000014;

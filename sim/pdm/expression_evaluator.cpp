@@ -395,6 +395,25 @@ class Evaluating {
     return document != nullptr ? document->key : L"0";
   }
 
+  // chkexist over the reference elements: "db=XREF_ELEMENT CHILD_ZELKEY=k",
+  // optionally narrowed to the engineering documents' relationships, which
+  // every reference of the model is. Whether a document references k.
+  std::wstring ReferenceExists(std::wstring_view form, std::wstring_view query) {
+    constexpr std::wstring_view kHead = L"db=XREF_ELEMENT CHILD_ZELKEY=";
+    constexpr std::wstring_view kEngineering = L"AND RELATIONSHIP_ID like 'ZEL.XREF.DOC.ENG%'";
+    query = Trim(query);
+    if (query.size() <= kHead.size() || !EqualsIgnoringCase(query.substr(0, kHead.size()), kHead)) return Unknown(form);
+    query.remove_prefix(kHead.size());
+    const auto blank = query.find(L' ');
+    const std::wstring_view child = query.substr(0, blank);
+    const std::wstring_view rest = blank == kNone ? std::wstring_view() : Trim(query.substr(blank));
+    if (child.empty() || (!rest.empty() && !EqualsIgnoringCase(rest, kEngineering))) return Unknown(form);
+    for (const Record& reference : model_.ParentReferences()) {
+      if (reference.Field(L"X_CHILD_ZELKEY").value_or(L"") == child) return TrueFalse(true);
+    }
+    return TrueFalse(false);
+  }
+
   // #(=f(...)) and #(==f(...)). The rights of the document in scope are its
   // fields DynamicRights and StaticRights, each a ";"-list; the user's groups
   // are the symbol USERGROUPS, a ";"-list too.
@@ -414,6 +433,7 @@ class Evaluating {
     const std::wstring_view quoted = argument.substr(1, argument.size() - 2);
     if (EqualsIgnoringCase(name, L"crdynamic")) return TrueFalse(InList(Field(L"DynamicRights", scope), quoted));
     if (EqualsIgnoringCase(name, L"crstatic")) return TrueFalse(InList(Field(L"StaticRights", scope), quoted));
+    if (EqualsIgnoringCase(name, L"chkexist")) return ReferenceExists(form, Template(quoted, scope));
     if (EqualsIgnoringCase(name, L"isMemberOfGroup")) {
       const std::wstring groups = Template(quoted, scope);
       const std::wstring own = model_.Symbol(L"USERGROUPS").value_or(L"");

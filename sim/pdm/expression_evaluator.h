@@ -20,6 +20,8 @@
 //   #(=fieldtype("FIELD"))       the column type of a field
 //   #(=crdynamic("R")),          "TRUE" when R is in the ";"-list of the
 //   #(==crstatic("R"))           record's field DynamicRights (StaticRights)
+//   #(=chkexist("db=XREF_ELEMENT CHILD_ZELKEY=k ..."))  "TRUE" when a
+//                                document references k
 //   #(=isMemberOfGroup("g;h"))   "TRUE" when a group of the evaluated list is
 //                                in the ";"-list of the symbol USERGROUPS
 //   #(status:id)                 the field STATUS_ID of the record in scope

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,17 @@ TEST_F(ScratchFile, FindsTheFileWithoutRegardToCase) {
 TEST_F(ScratchFile, MissingFileOrFolderCannotBeReadOrCreated) {
   EXPECT_EQ(_wfopen(kName, L"rb"), nullptr);
   EXPECT_EQ(_wfopen(L"crt_files_missing_folder\\x.bin", L"ab"), nullptr);
+}
+
+TEST_F(ScratchFile, RemovingFindsTheFileWithoutRegardToCaseAndFailsWithoutOne) {
+  FILE* file = _wfopen(kName, L"wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(_wremove(L"CRT_Files_Test.BIN"), 0);
+  EXPECT_EQ(_waccess(kName, 0), -1) << "the file is gone";
+  errno = 0;
+  EXPECT_EQ(_wremove(kName), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 // Day of the week of a Gregorian date, 0 = Sunday (Sakamoto's method).

@@ -2,6 +2,10 @@
 // reverse, and only the product information exists right after load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,32 +28,63 @@ std::vector<std::string> BuiltGlobals() {
   return names;
 }
 
+// The module's globals in their order of construction; the rows that later
+// parts of the add-in bring join here in their places.
+constexpr const char* kGlobalsInOrder[] = {"theApp",
+                                           "CProductInfo::m_Destroyer",
+                                           "g_strProductTitle, g_strNoticeLine",
+                                           "theComponentManager",
+                                           "theDocumentInfoMap",
+                                           "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
+                                           "theIComponentManager",
+                                           "CSettings::m_Destroyer",
+                                           "theAttributeHelper",
+                                           "theCABComponentManager",
+                                           "theKestranaApp",
+                                           "theCustomComponentManager",
+                                           "theSecondaryDocumentHelper",
+                                           "theFRMComponentManager",
+                                           "theFUNComponentManager",
+                                           "theVarigroupManager",
+                                           "theHostAppHelper",
+                                           "theVaripieceManager",
+                                           "CMsgHandler::m_Destroyer",
+                                           "thePIPComponentManager",
+                                           "thePropertyManager",
+                                           "theStdPartManager",
+                                           "theKestranaObject",
+                                           "theAutomationObject"};
+constexpr std::size_t kGlobals = std::size(kGlobalsInOrder);
+
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
-  const std::vector<std::string> expected = {"theApp",
-                                             "CProductInfo::m_Destroyer",
-                                             "g_strProductTitle, g_strNoticeLine",
-                                             "theComponentManager",
-                                             "theDocumentInfoMap",
-                                             "g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion",
-                                             "theIComponentManager",
-                                             "CSettings::m_Destroyer",
-                                             "theAttributeHelper",
-                                             "theCABComponentManager",
-                                             "theKestranaApp",
-                                             "theCustomComponentManager",
-                                             "theSecondaryDocumentHelper",
-                                             "theFRMComponentManager",
-                                             "theFUNComponentManager",
-                                             "theVarigroupManager",
-                                             "theHostAppHelper",
-                                             "theVaripieceManager",
-                                             "CMsgHandler::m_Destroyer",
-                                             "thePIPComponentManager",
-                                             "thePropertyManager",
-                                             "theStdPartManager",
-                                             "theKestranaObject",
-                                             "theAutomationObject"};
-  EXPECT_EQ(BuiltGlobals(), expected);
+  EXPECT_EQ(BuiltGlobals(), std::vector<std::string>(std::begin(kGlobalsInOrder), std::end(kGlobalsInOrder)));
+}
+
+// Runs after main has returned, when the globals are gone: it reads only the
+// recorded events and the constant table, and ends the program with a
+// failure when the order is wrong.
+void CheckUnloadOrder(const startup::OrderEvent* events, std::size_t count) {
+  std::size_t destroyed = 0;
+  bool inOrder = count == 2 * kGlobals;
+  for (std::size_t i = 0; i < count && inOrder; ++i) {
+    if (events[i].built) continue;
+    inOrder = std::strcmp(events[i].name, kGlobalsInOrder[kGlobals - 1 - destroyed]) == 0;
+    ++destroyed;
+  }
+  if (inOrder && destroyed == kGlobals) return;
+  std::fputs("startup_order_test: the globals were not destroyed in reverse order of construction:\n", stderr);
+  for (std::size_t i = 0; i < count; ++i) std::fprintf(stderr, "  %c%s\n", events[i].built ? '+' : '-', events[i].name);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+TEST(StartupOrder, GlobalsAreDestroyedInReverseOrderAtUnload) {
+  std::size_t count = 0;
+  const startup::OrderEvent* events = startup::RecordedEvents(count);
+  for (std::size_t i = 0; i < count; ++i) EXPECT_TRUE(events[i].built) << events[i].name << " is gone already";
+  // The destructions happen when the program ends; the check runs after the
+  // last of them.
+  startup::SetUnloadCheck(&CheckUnloadOrder);
 }
 
 // The singletons as they stand after load, before any test has used one.

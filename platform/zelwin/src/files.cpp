@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <io.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include "guard.h"
@@ -202,4 +204,82 @@ extern "C" BOOL WINAPI PathIsDirectoryW(LPCWSTR pszPath) {
     std::error_code ignored;
     return !mapped.empty() && std::filesystem::is_directory(mapped, ignored) ? FILE_ATTRIBUTE_DIRECTORY : FALSE;
   });
+}
+
+extern "C" int _wremove(const wchar_t* path) {
+  try {
+    if (!path) {
+      errno = EINVAL;
+      return -1;
+    }
+    const std::string mapped = zelwin::MapPath(path).string();
+    if (mapped.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    return std::remove(mapped.c_str()) == 0 ? 0 : -1;
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
+
+namespace {
+
+// 100-nanosecond units since 1601 of a time since 1970.
+FILETIME FileTimeOf(const struct timespec& time) {
+  constexpr ULONGLONG kEpochDifference = 116444736000000000ULL;
+  const ULONGLONG units =
+      kEpochDifference + static_cast<ULONGLONG>(time.tv_sec) * 10000000ULL + static_cast<ULONGLONG>(time.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(units & 0xFFFFFFFFu), static_cast<DWORD>(units >> 32)};
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
+                                            LPVOID lpFileInformation) {
+  try {
+    if (!lpFileName || !lpFileInformation || fInfoLevelId != GetFileExInfoStandard) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    const std::string mapped = zelwin::MapPath(lpFileName).string();
+    struct stat status;
+    if (mapped.empty() || stat(mapped.c_str(), &status) != 0) {
+      SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+    const bool isDirectory = S_ISDIR(status.st_mode);
+    DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (!isDirectory && !HasWriteBit(status)) attributes |= FILE_ATTRIBUTE_READONLY;
+    data->dwFileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    data->ftCreationTime = FileTimeOf(status.st_ctim);
+    data->ftLastAccessTime = FileTimeOf(status.st_atim);
+    data->ftLastWriteTime = FileTimeOf(status.st_mtim);
+    const ULONGLONG size = isDirectory ? 0 : static_cast<ULONGLONG>(status.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+extern "C" int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
+  try {
+    if (!pszPath) return ERROR_BAD_PATHNAME;
+    const std::wstring_view path(pszPath);
+    const bool absolute = (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+                          (!path.empty() && (path[0] == L'/' || path[0] == L'\\'));
+    if (!absolute) return ERROR_BAD_PATHNAME;
+    const std::filesystem::path mapped = zelwin::MapPath(path);
+    std::error_code error;
+    if (std::filesystem::exists(mapped, error)) return ERROR_ALREADY_EXISTS;
+    if (!std::filesystem::create_directories(mapped, error) || error) return ERROR_PATH_NOT_FOUND;
+    return ERROR_SUCCESS;
+  } catch (...) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
 }

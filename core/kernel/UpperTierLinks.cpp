@@ -1,0 +1,61 @@
+#include "core/kernel/UpperTierLinks.h"
+
+#include "zel/pending.h"
+
+namespace corelinks {
+namespace {
+ISaveOperationLink* g_saveOperation = nullptr;
+IPropertyPassLink* g_propertyPasses = nullptr;
+ILevelOfDetailChoiceLink* g_levelOfDetailChoice = nullptr;
+IDWFPublisherLink* g_dwfPublisher = nullptr;
+}  // namespace
+
+void SetSaveOperation(ISaveOperationLink* link) { g_saveOperation = link; }
+void SetPropertyPasses(IPropertyPassLink* link) { g_propertyPasses = link; }
+void SetLevelOfDetailChoice(ILevelOfDetailChoiceLink* link) { g_levelOfDetailChoice = link; }
+void SetDWFPublisher(IDWFPublisherLink* link) { g_dwfPublisher = link; }
+
+// Before a save operation exists, none is recorded.
+int MatchActiveKey(const CString& key) {
+  if (g_saveOperation == nullptr) return ZELD_PENDING("CSaveDocumentHandler::MatchActiveKey", 0);
+  return g_saveOperation->MatchActiveKey(key);
+}
+
+void AddDocumentToUnlock(const CString& key) {
+  if (g_saveOperation == nullptr) {
+    ZELD_PENDING_VOID("CSaveDocumentHandler::AddDocumentToUnlock");
+    return;
+  }
+  g_saveOperation->AddDocumentToUnlock(key);
+}
+
+void SetWriteRefused(int refused) {
+  if (g_propertyPasses == nullptr) {
+    ZELD_PENDING_VOID("CPropertyManager::m_bWriteRefused");
+    return;
+  }
+  g_propertyPasses->SetWriteRefused(refused);
+}
+
+HRESULT UpdateProperties(IDispatch* document, int recursive) {
+  if (g_propertyPasses == nullptr) return ZELD_PENDING("CPropertyManager::UpdateProperties", E_NOTIMPL);
+  return g_propertyPasses->UpdateProperties(document, recursive);
+}
+
+HRESULT UpdateDisplayNames(IDispatch* document, int recursive) {
+  if (g_propertyPasses == nullptr) return ZELD_PENDING("CPropertyManager::UpdateDisplayNames", E_NOTIMPL);
+  return g_propertyPasses->UpdateDisplayNames(document, recursive);
+}
+
+INT_PTR ChooseLevelOfDetail(const CString& key, const std::vector<CString>& names, const CString& current,
+                            CString& chosen) {
+  chosen.Empty();
+  if (g_levelOfDetailChoice == nullptr) return ZELD_PENDING("CLODDialog::DoModal", IDCANCEL);
+  return g_levelOfDetailChoice->ChooseLevelOfDetail(key, names, current, chosen);
+}
+
+HRESULT PublishDWF(IDispatch* application, IDispatch* document, const CString& dwfPath) {
+  if (g_dwfPublisher == nullptr) return ZELD_PENDING("CDWFPublisher::Publish", E_NOTIMPL);
+  return g_dwfPublisher->Publish(application, document, dwfPath);
+}
+}  // namespace corelinks
