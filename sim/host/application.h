@@ -24,6 +24,7 @@
 #include "sim/host/control_definitions.h"
 #include "sim/host/dispatch_object.h"
 #include "sim/host/document.h"
+#include "sim/host/environments.h"
 #include "sim/host/event_source.h"
 #include "sim/host/file_manager.h"
 #include "sim/host/host_journal.h"
@@ -78,9 +79,13 @@ class Application : public DispatchObject {
 
   // The active environment, by its internal name ("DLxDrawingEnvironment");
   // "" leaves none active. Each name has one environment object for the
-  // host's life. DOES NOT AddRef; null when none is active.
+  // host's life. A change fires the environment-change event on the
+  // user-interface events, before (4097) and after (4098), with the
+  // environment entered and the activated state. DOES NOT AddRef; null
+  // when none is active.
   void SetActiveEnvironment(std::wstring_view internalName);
-  DispatchObject* ActiveEnvironment() const { return activeEnvironment_.get(); }
+  Environment* ActiveEnvironment() const { return activeEnvironment_.get(); }
+  Environments& EnvironmentList() { return *environments_; }
 
   // The add-ins collection, in the order the add-ins became known. An add-in
   // already listed under the name is answered, not listed twice. DOES NOT
@@ -137,8 +142,8 @@ class Application : public DispatchObject {
   Ref<DispatchObject> version_;
   Ref<Collection> documents_;
   Ref<Document> activeDocument_;
-  std::map<std::wstring, Ref<DispatchObject>> environments_;
-  Ref<DispatchObject> activeEnvironment_;
+  Ref<Environments> environments_;
+  Ref<Environment> activeEnvironment_;
   Ref<Collection> addIns_;
   std::array<Ref<EventSource>, kHostEventsCount> events_;
   Ref<DispatchObject> commandManager_;

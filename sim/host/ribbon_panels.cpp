@@ -87,6 +87,8 @@ RibbonPanel::RibbonPanel(std::wstring_view displayName, std::wstring_view intern
   DefineProperty(ids::kPanelVisible, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
 }
 
+bool RibbonPanel::IsVisible() const { return Property(ids::kPanelVisible).boolVal != VARIANT_FALSE; }
+
 RibbonPanels::RibbonPanels() : Collection(PanelNameOf) {
   DefineMethod(ids::kAddRibbonPanel,
                {Param{VT_BSTR}, Param{VT_BSTR}, Optional(VT_BSTR), Optional(VT_BSTR), Optional(VT_BOOL)},

@@ -50,6 +50,7 @@ class RibbonPanel : public DispatchObject {
 
   const std::wstring& InternalName() const { return internalName_; }
   const std::wstring& DisplayName() const { return displayName_; }
+  bool IsVisible() const;
   CommandControls& Controls() { return *controls_; }
 
  private:
