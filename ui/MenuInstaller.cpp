@@ -342,9 +342,13 @@ HRESULT CServerInstallers::BuildContextMenu(IDispatch* contextMenu, int beginGro
   const CString word = ProductWord();
   CComBSTR internalName(word + L".ContextMenuBarInternalName");
   CComPtr<IDispatch> bar;
-  // Only a plain S_OK with a bar counts as found.
-  if (FindByName(bars, internalName, bar) != S_OK || !bar) {
-    bar.Release();
+  // Only a plain S_OK with a bar counts as found: the lookup's own answer,
+  // which the object helpers would fold into S_OK.
+  CComVariant found;
+  const HRESULT lookup = hostcall::Invoke(bars, hostid::kCollectionItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                                          {CComVariant(internalName)}, &found);
+  if (lookup == S_OK && found.vt == VT_DISPATCH) bar = found.pdispVal;
+  if (!bar) {
     CComVariant clientId;
     RETURN_IF_FAILED(GetClientId(&clientId));
     RETURN_IF_FAILED(hostcall::InvokeObject(
