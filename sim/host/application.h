@@ -106,6 +106,9 @@ class Application : public DispatchObject {
   Collection& Ribbons() { return *ribbons_; }
   // DOES NOT AddRef; null for a name that is no ribbon.
   Ribbon* FindRibbon(std::wstring_view internalName) const;
+  // Corvael deactivates an add-in: the ribbon panels made with its client
+  // id go.
+  void RemoveRibbonPanelsOf(std::wstring_view clientId);
   // The ribbon interface (the default) or the classic one.
   void SetRibbonInterface(bool ribbon) { ribbonInterface_ = ribbon; }
 
