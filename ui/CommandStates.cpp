@@ -3,6 +3,8 @@
 // dynamic-simulation environment, and the ribbon brought in line.
 #include <afxstr.h>
 
+#include <span>
+
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "core/kernel/HostAppHelper.h"

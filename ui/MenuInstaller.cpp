@@ -4,6 +4,10 @@
 // command bars that they share.
 #include <afxstr.h>
 
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "core/base/MsgHandler.h"

@@ -2,7 +2,7 @@
 // panels on them, and which tab and panels the active environment shows.
 #include <afxstr.h>
 
-#include <iterator>
+#include <initializer_list>
 
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
