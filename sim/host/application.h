@@ -131,6 +131,10 @@ class Application : public DispatchObject {
   // manager's command bars, kept for the host's life.
   ControlDefinitions& Definitions() { return *controlDefinitions_; }
   CommandBars& Bars() { return *commandBars_; }
+  // The bar of the context menu that Corvael opens in the graphics window
+  // and hands to the user-input sinks; the same bar each time, so that what
+  // an add-in put into it is found again.
+  CommandBar& ContextMenu() { return *contextMenu_; }
 
  protected:
   ~Application() override;
@@ -157,6 +161,7 @@ class Application : public DispatchObject {
   Ref<Collection> ribbons_;
   Ref<ControlDefinitions> controlDefinitions_;
   Ref<CommandBars> commandBars_;
+  Ref<CommandBar> contextMenu_;
   Ref<DispatchObject> transientObjects_;
   bool ribbonInterface_ = true;
   Interactions interactions_;

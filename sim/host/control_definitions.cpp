@@ -156,6 +156,7 @@ void Application::DefineCommandObjects() {
   commandManager_->DefineProperty(ids::kControlDefinitions, VT_DISPATCH, Access::kRead,
                                   Variant::Object(controlDefinitions_.get()));
   commandBars_ = Make<CommandBars>();
+  contextMenu_ = Make<CommandBar>(L"Context Menu", L"GraphicsContextMenu", 0xA902);
   userInterfaceManager_->DefineProperty(ids::kCommandBars, VT_DISPATCH, Access::kRead,
                                         Variant::Object(commandBars_.get()));
   // The host's own replace command, whose state the add-in's replace

@@ -557,7 +557,7 @@ TEST_F(UserInterfaceTest, ASecondStartAndAnEarlierRunsLeftoversAddNoSecondCopy) 
 
 TEST_F(UserInterfaceTest, TheContextMenuGetsTheAddInPopupOnce) {
   Install();
-  CommandBar* contextMenu = m_host.App().Bars().AddBar(L"Context", L"HostContextMenu", 0xA903);
+  CommandBar* contextMenu = &m_host.App().ContextMenu();
   EXPECT_EQ(m_server->BuildContextMenu(contextMenu, 1), S_OK);
   EXPECT_EQ(m_server->BuildContextMenu(contextMenu, 0), S_OK);
   ASSERT_EQ(contextMenu->Controls().Count(), 1u);
