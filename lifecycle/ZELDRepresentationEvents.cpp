@@ -1,7 +1,16 @@
 #include "lifecycle/ZELDRepresentationEvents.h"
 
-#include "zel/pending.h"
+#include "core/kernel/AddInCore.h"
 
-HRESULT CZELDRepresentationEvents::OnRepresentationChange(IDispatch*, IDispatch*, LONG, IDispatch*, LONG*) {
-  return ZELD_PENDING("CZELDRepresentationEvents::OnRepresentationChange", E_NOTIMPL);
+namespace {
+
+constexpr LONG kAfterChange = 4098;
+
+}  // namespace
+
+HRESULT CZELDRepresentationEvents::OnRepresentationChange(IDispatch* document, IDispatch* /*representation*/,
+                                                          LONG timing, IDispatch* /*context*/, LONG* handlingCode) {
+  if (handlingCode == nullptr) return E_POINTER;
+  if (timing == kAfterChange && document != nullptr) CAddInCore::GetInstance()->UpdateCommandStates();
+  return S_OK;
 }

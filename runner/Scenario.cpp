@@ -11,7 +11,8 @@ namespace {
 
 struct VerbSpec {
   Verb verb;
-  enum class Argument { kNone, kNumber, kWord, kFile, kRequest, kNames } argument;
+  // kRest: the rest of the line, which may hold blanks.
+  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames } argument;
   const char* usage;
   // Which program runs the verb: both, or only the one named.
   enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
@@ -52,6 +53,10 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},
       {"click", {Verb::kClick, A::kFile, "click <internal name>, for example: click ZELDAbout", P::kHost}},
       {"buttons", {Verb::kButtons, A::kNone, "buttons", P::kHost}},
+      {"environment",
+       {Verb::kEnvironment, A::kRest,
+        "environment <internal name>, for example: environment Dynamic Simulation Env's Internal Name", P::kHost}},
+      {"ui", {Verb::kUserInterface, A::kNone, "ui", P::kHost}},
   };
   return verbs;
 }
@@ -214,6 +219,13 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
         return ScenarioError{lineNumber, *error + "; expected: " + spec.usage};
       if (names.size() < 2) return ScenarioError{lineNumber, std::string("expected: ") + spec.usage};
       for (const std::string& name : names) step.arguments.push_back(Widen(name));
+      steps.push_back(step);
+      continue;
+    }
+    if (spec.argument == VerbSpec::Argument::kRest) {
+      const std::string rest = Trim(line.substr(verbWord.size()));
+      if (rest.empty()) return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};
+      step.word = Widen(rest);
       steps.push_back(step);
       continue;
     }

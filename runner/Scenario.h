@@ -46,6 +46,8 @@ enum class Verb {
   kZelkey,
   kClick,
   kButtons,
+  kEnvironment,
+  kUserInterface,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as
@@ -60,7 +62,7 @@ struct Step {
   std::wstring text;  // the line as written, for the output
   int number = 0;     // command id
   // answer button; fixture file of the Kestrana client; gateway method;
-  // document path; internal name of a button
+  // document path; internal name of a button or an environment
   std::wstring word;
   std::vector<std::wstring> arguments;  // of the gateway method; the documents of a hand-over
 };

@@ -5,6 +5,7 @@
 #include "runner/ButtonSteps.h"
 #include "runner/DocumentSteps.h"
 #include "runner/PdmSession.h"
+#include "runner/UserInterfaceSteps.h"
 #include "sim/host/addin_boundary.h"
 #include "sim/host/addin_loader.h"
 #include "sim/host/corvael.h"
@@ -106,6 +107,10 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return ClickButton(host, step.word, out);
     case Verb::kButtons:
       return PrintButtons(host, out);
+    case Verb::kEnvironment:
+      return EnterEnvironment(host, step.word, out);
+    case Verb::kUserInterface:
+      return PrintUserInterface(host, out);
   }
   return E_UNEXPECTED;
 }

@@ -9,6 +9,7 @@
 #include "core/base/ProductInfo.h"
 #include "ui/base/CmdBase.h"
 #include "ui/CommandTable.h"
+#include "ui/EnvironmentTable.h"
 #include "ui/ServerInstallers.h"
 #include "zel/result.h"
 
@@ -26,12 +27,6 @@ constexpr int kSyncLocksCommand = 17;
 constexpr int kButtonOrder[] = {20, 0, 2,  1,  3,  4, 23, 5,  6,  24, 7,  22, 25,
                                 21, 8, 16, 26, 19, 9, 13, 10, 11, 18, 12, 14};
 constexpr int kSyncLocksHostVersion = 10;
-
-// The environments whose add-in popup gets the commands, in the order of
-// the server's popup references.
-constexpr const wchar_t* kPopupEnvironments[] = {L"FWxMainFrameEnvironment", L"PMxPartEnvironment",
-                                                 L"AMxAssemblyEnvironment", L"DLxDrawingEnvironment",
-                                                 L"DXxPresentationEnvironment"};
 
 bool HasSyncLocks() { return theHostAppHelper.m_nMajorVersion == kSyncLocksHostVersion; }
 
@@ -67,9 +62,9 @@ HRESULT CServerInstallers::InstallCommands() {
   CComBSTR toolbarName(word);
   CComBSTR toolbarInternalName(word + L"2000ToolBarInternalName");
   RETURN_IF_FAILED(CreateToolbar(toolbarName, toolbarInternalName));
-  for (std::size_t i = 0; i < std::size(kPopupEnvironments); ++i) {
-    CComBSTR environment(kPopupEnvironments[i]);
-    RETURN_IF_FAILED(AddEnvironmentCommands(environment, m_environmentPopups[i]));
+  for (int slot = 0; slot < ui::kPopupEnvironmentCount; ++slot) {
+    CComBSTR environment(ui::PopupEnvironment(slot));
+    RETURN_IF_FAILED(AddEnvironmentCommands(environment, EnvironmentPopup(slot)));
   }
   const HRESULT states = UpdateCommandStates();
   if (!ribbon) return states;

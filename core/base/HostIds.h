@@ -12,6 +12,7 @@ namespace hostid {
 inline constexpr DISPID kCollectionItem = 0;
 inline constexpr DISPID kCollectionCount = 0x7F000006;
 inline constexpr DISPID kCollectionItemByName = 0x7F000027;
+inline constexpr DISPID kParent = 0x7F000002;
 
 inline constexpr DISPID kAddInSiteApplication = 0x3001401;
 
@@ -22,7 +23,13 @@ inline constexpr DISPID kApplicationActiveEditObject = 0x3000136;
 inline constexpr DISPID kApplicationActiveEnvironment = 0x300013C;
 inline constexpr DISPID kApplicationAddIns = 0x3000125;
 
+// The user-interface manager's environments, an environment's menu bar
+// and its list of control definitions (with remove by index).
+inline constexpr DISPID kUserInterfaceEnvironments = 0x300DD04;
 inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
+inline constexpr DISPID kEnvironmentMenuBar = 0x3007E11;
+inline constexpr DISPID kEnvironmentControlDefinitions = 0x3007E16;
+inline constexpr DISPID kEnvironmentDefinitionsRemove = 0x300E904;
 
 // The host's event sources: properties of the Application, of its command
 // manager and of its user-interface manager.
@@ -58,8 +65,14 @@ inline constexpr DISPID kFileManagerLastActiveLOD = 0x300B613;
 // The user-interface manager's ribbons, a ribbon's tabs.
 inline constexpr DISPID kUserInterfaceRibbons = 0x300DD11;
 inline constexpr DISPID kRibbonInUse = 0x3016A01;
+inline constexpr DISPID kRibbonInternalName = 0x3016A02;
 inline constexpr DISPID kRibbonTabs = 0x3016A03;
+inline constexpr DISPID kRibbonTabsAdd = 0x3016B01;
+inline constexpr DISPID kRibbonTabPanels = 0x3016C03;
 inline constexpr DISPID kRibbonTabActive = 0x3016C04;
+inline constexpr DISPID kRibbonTabVisible = 0x3016C07;
+inline constexpr DISPID kRibbonPanelsAdd = 0x3016D01;
+inline constexpr DISPID kPanelVisible = 0x3016E09;
 
 // An interaction that the command manager makes, and its selection events.
 inline constexpr DISPID kCommandManagerCreateInteraction = 0x300330B;
@@ -89,10 +102,23 @@ inline constexpr DISPID kDefinitionDelete = 0x3009A03;
 inline constexpr DISPID kDefinitionEnabled = 0x3009A05;
 inline constexpr DISPID kDefinitionInternalName = 0x3009A0F;
 
-// Command bars, their controls, a control.
+// The user-interface manager's command bars, a bar, its controls, a
+// control. A popup is placed as a submenu of a popup, on a toolbar, or in a
+// menu bar or context menu; the bar types say which of these a bar is.
+inline constexpr DISPID kUserInterfaceCommandBars = 0x300DD01;
+inline constexpr DISPID kCommandBarsAdd = 0x3008101;
 inline constexpr DISPID kCommandBarControls = 0x3008202;
+inline constexpr DISPID kCommandBarDisplayName = 0x3008204;
+inline constexpr DISPID kCommandBarInternalName = 0x3008207;
 inline constexpr DISPID kCommandBarVisible = 0x300820B;
 inline constexpr DISPID kControlsAddButton = 0x3008303;
+inline constexpr DISPID kControlsAddSubmenu = 0x3008305;
+inline constexpr DISPID kControlsAddToolbarPopup = 0x3008307;
+inline constexpr DISPID kControlsAddPopup = 0x3008309;
+inline constexpr LONG kToolbarBarType = 0xA901;
+inline constexpr LONG kPopupBarType = 0xA902;
+inline constexpr LONG kToolbarPopupBarType = 0xA904;
+inline constexpr LONG kSubmenuBarType = 0xA905;
 inline constexpr DISPID kControlBeginsGroup = 0x3008402;
 inline constexpr DISPID kControlDelete = 0x3008404;
 

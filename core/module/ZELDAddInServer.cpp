@@ -118,6 +118,7 @@ STDMETHODIMP CZELDAddInServer::Deactivate() {
     for (HostEventConnection& connection : m_eventConnections) connection.Disconnect();
     m_pUserInputEvents = nullptr;
     DeleteCommands();
+    HideToolbar();
     ReleaseUserInterface();
     // Reservations taken for saves while the job server ran would otherwise
     // stay in the PDM after the add-in is gone.

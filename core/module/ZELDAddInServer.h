@@ -59,7 +59,7 @@ class ATL_NO_VTABLE CZELDAddInServer
   // the order of the connections; stops at the first failure, which it logs
   // with the sink's name and returns, keeping what was made before.
   HRESULT InstallEventSinks() override;
-  HRESULT GetClientId(VARIANT* out);
+  HRESULT GetClientId(VARIANT* out) override;
 
   IDispatch* GetApplication() const override { return m_pApplication; }
   bool HasAddInSite() const override { return m_pAddInSite != nullptr; }

@@ -264,6 +264,9 @@ HRESULT AddInLoader::GetAutomation(Ref<IDispatch>* automation) {
 HRESULT AddInLoader::Deactivate() {
   const HRESULT hr = Call(L"Deactivate()", server_.get(), ids::kDeactivate, DISPATCH_METHOD, {}, nullptr);
   if (listing_ != nullptr) listing_->SetActivated(false);
+  wchar_t clientId[39] = {};
+  StringFromGUID2(class_, clientId, 39);
+  host_.App().RemoveRibbonPanelsOf(clientId);
   return hr;
 }
 

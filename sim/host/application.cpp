@@ -1,6 +1,8 @@
 #include "sim/host/application.h"
 
+#include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
+#include "sim/host/name_value_map.h"
 #include "zel/diag.h"
 #include "zel/result.h"
 
@@ -108,7 +110,6 @@ Application::Application()
     return S_OK;
   });
   DefineProperty(ids::kAddIns, VT_DISPATCH, Access::kRead, Variant::Object(addIns_.get()));
-  SetActiveEnvironment(EnvironmentOf(nullptr));
 
   DefineProperty(ids::kStatusBarText, VT_BSTR, Access::kRead, Variant::String(L""));
   for (DISPID id : {ids::kStatusBarText, ids::kStatusBarTextAlias}) {
@@ -151,6 +152,7 @@ Application::Application()
   ribbons_ = MakeRibbons([this](const Ribbon& ribbon) { return ribbonInterface_ && IsRibbonOfActiveKind(ribbon); });
   userInterfaceManager_->DefineProperty(ids::kRibbons, VT_DISPATCH, Access::kRead, Variant::Object(ribbons_.get()));
   DefineCommandObjects();
+  SetActiveEnvironment(EnvironmentOf(nullptr));
 }
 
 Application::~Application() {
@@ -168,16 +170,22 @@ void Application::SetActiveDocument(Document* document) {
 }
 
 void Application::SetActiveEnvironment(std::wstring_view internalName) {
-  if (internalName.empty()) {
+  Environment* entered = internalName.empty() ? nullptr : environments_->Get(internalName);
+  if (entered == activeEnvironment_.get()) return;
+  if (entered == nullptr) {
     activeEnvironment_ = nullptr;
     return;
   }
-  Ref<DispatchObject>& environment = environments_[std::wstring(internalName)];
-  if (!environment) {
-    environment = Make<DispatchObject>();
-    environment->DefineProperty(ids::kEnvironmentInternalName, VT_BSTR, Access::kRead, Variant::String(internalName));
-  }
-  activeEnvironment_ = environment;
+  const auto fire = [this, entered](LONG timing) {
+    Ref<NameValueMap> context = Make<NameValueMap>();
+    LONG code = 514;
+    IGNORE_RESULT(FireHostEvent(*this, HostEvents::kUserInterface, ids::kOnEnvironmentChange,
+                                {Variant::Object(entered), Variant::Int(ids::kEnvironmentActivated),
+                                 Variant::Int(timing), Variant::Object(context.get()), Variant::IntRef(&code)}));
+  };
+  fire(4097);
+  activeEnvironment_ = entered;
+  fire(4098);
 }
 
 ApplicationAddIn* Application::AddAddIn(std::wstring_view displayName, bool activated) {

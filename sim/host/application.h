@@ -24,6 +24,7 @@
 #include "sim/host/control_definitions.h"
 #include "sim/host/dispatch_object.h"
 #include "sim/host/document.h"
+#include "sim/host/environments.h"
 #include "sim/host/event_source.h"
 #include "sim/host/file_manager.h"
 #include "sim/host/host_journal.h"
@@ -79,9 +80,13 @@ class Application : public DispatchObject {
 
   // The active environment, by its internal name ("DLxDrawingEnvironment");
   // "" leaves none active. Each name has one environment object for the
-  // host's life. DOES NOT AddRef; null when none is active.
+  // host's life. A change fires the environment-change event on the
+  // user-interface events, before (4097) and after (4098), with the
+  // environment entered and the activated state. DOES NOT AddRef; null
+  // when none is active.
   void SetActiveEnvironment(std::wstring_view internalName);
-  DispatchObject* ActiveEnvironment() const { return activeEnvironment_.get(); }
+  Environment* ActiveEnvironment() const { return activeEnvironment_.get(); }
+  Environments& EnvironmentList() { return *environments_; }
 
   // The add-ins collection, in the order the add-ins became known. An add-in
   // already listed under the name is answered, not listed twice. DOES NOT
@@ -103,6 +108,9 @@ class Application : public DispatchObject {
   Collection& Ribbons() { return *ribbons_; }
   // DOES NOT AddRef; null for a name that is no ribbon.
   Ribbon* FindRibbon(std::wstring_view internalName) const;
+  // Corvael deactivates an add-in: the ribbon panels made with its client
+  // id go.
+  void RemoveRibbonPanelsOf(std::wstring_view clientId);
   // The ribbon interface (the default) or the classic one.
   void SetRibbonInterface(bool ribbon) { ribbonInterface_ = ribbon; }
 
@@ -129,6 +137,10 @@ class Application : public DispatchObject {
   // manager's command bars, kept for the host's life.
   ControlDefinitions& Definitions() { return *controlDefinitions_; }
   CommandBars& Bars() { return *commandBars_; }
+  // The bar of the context menu that Corvael opens in the graphics window
+  // and hands to the user-input sinks; the same bar each time, so that what
+  // an add-in put into it is found again.
+  CommandBar& ContextMenu() { return *contextMenu_; }
 
  protected:
   ~Application() override;
@@ -144,8 +156,8 @@ class Application : public DispatchObject {
   Ref<DispatchObject> version_;
   Ref<Collection> documents_;
   Ref<Document> activeDocument_;
-  std::map<std::wstring, Ref<DispatchObject>> environments_;
-  Ref<DispatchObject> activeEnvironment_;
+  Ref<Environments> environments_;
+  Ref<Environment> activeEnvironment_;
   Ref<Collection> addIns_;
   std::array<Ref<EventSource>, kHostEventsCount> events_;
   Ref<DispatchObject> commandManager_;
@@ -157,6 +169,7 @@ class Application : public DispatchObject {
   Ref<Collection> ribbons_;
   Ref<ControlDefinitions> controlDefinitions_;
   Ref<CommandBars> commandBars_;
+  Ref<CommandBar> contextMenu_;
   Ref<DispatchObject> transientObjects_;
   bool ribbonInterface_ = true;
   Interactions interactions_;

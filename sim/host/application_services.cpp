@@ -59,6 +59,14 @@ Ribbon* Application::FindRibbon(std::wstring_view internalName) const {
   return static_cast<Ribbon*>(ribbons_->Find(internalName));
 }
 
+void Application::RemoveRibbonPanelsOf(std::wstring_view clientId) {
+  for (std::size_t r = 0; r < ribbons_->Count(); ++r) {
+    Collection& tabs = static_cast<Ribbon*>(ribbons_->At(r))->Tabs();
+    for (std::size_t t = 0; t < tabs.Count(); ++t)
+      static_cast<RibbonTab*>(tabs.At(t))->Panels().RemovePanelsOf(clientId);
+  }
+}
+
 bool Application::IsRibbonOfActiveKind(const Ribbon& ribbon) const {
   return ribbon.InternalName() == RibbonOf(activeDocument_.get());
 }

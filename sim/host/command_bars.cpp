@@ -22,6 +22,17 @@ std::wstring DefinitionInternalName(IDispatch* definition) {
 
 CommandBarControl::CommandBarControl(CommandBarControls& owner, IDispatch* definition, std::wstring_view internalName)
     : definition_(definition), internalName_(internalName) {
+  DefineMembers(owner);
+}
+
+CommandBarControl::CommandBarControl(CommandBarControls& owner, CommandBar* popup, std::wstring_view internalName)
+    : popup_(popup), internalName_(internalName) {
+  DefineMembers(owner);
+}
+
+CommandBar* CommandBarControl::Popup() const { return static_cast<CommandBar*>(popup_.get()); }
+
+void CommandBarControl::DefineMembers(CommandBarControls& owner) {
   DefineProperty(ids::kControlBeginsGroup, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
   // Deleting takes the control out of its bar; the object stays with its
   // holders.
@@ -41,6 +52,23 @@ CommandBarControls::CommandBarControls() : Collection(ControlNameOf) {
                  result = Variant::Object(AddButton(definition));
                  return S_OK;
                });
+  // The three ways of placing a popup take the bar first; the host keeps
+  // one control per bar in a collection.
+  const auto addPopup = [this](const Arguments& arguments, Variant& result) {
+    auto* bar = static_cast<CommandBar*>(arguments.Object(0));
+    if (bar == nullptr || FindControl(bar->InternalName()) != nullptr) return E_INVALIDARG;
+    result = Variant::Object(AddPopup(bar));
+    return S_OK;
+  };
+  DefineMethod(ids::kAddSubmenuControl, {Param{VT_DISPATCH}, Optional(VT_VARIANT), Optional(VT_I4)}, addPopup);
+  DefineMethod(ids::kAddToolbarPopupControl, {Param{VT_DISPATCH}, Optional(VT_VARIANT), Optional(VT_I4)}, addPopup);
+  DefineMethod(ids::kAddPopupControl, {Param{VT_DISPATCH}, Optional(VT_I4)}, addPopup);
+}
+
+CommandBarControl* CommandBarControls::AddPopup(CommandBar* bar) {
+  Ref<CommandBarControl> control = Make<CommandBarControl>(*this, bar, bar->InternalName());
+  Add(control.get());
+  return control.get();
 }
 
 CommandBarControl* CommandBarControls::AddButton(IDispatch* definition) {

@@ -16,19 +16,28 @@
 
 namespace sim::host {
 
+class CommandBar;
 class CommandBarControls;
 
+// A button control (of a definition) or a popup control (of a command bar,
+// whose internal name it reports).
 class CommandBarControl : public DispatchObject {
  public:
   CommandBarControl(CommandBarControls& owner, IDispatch* definition, std::wstring_view internalName);
+  CommandBarControl(CommandBarControls& owner, CommandBar* popup, std::wstring_view internalName);
 
   const std::wstring& InternalName() const { return internalName_; }
-  // DOES NOT AddRef.
+  // DOES NOT AddRef; null for a popup control.
   IDispatch* Definition() const { return definition_.get(); }
+  // DOES NOT AddRef; null for a button control.
+  CommandBar* Popup() const;
   bool BeginsGroup() const;
 
  private:
+  void DefineMembers(CommandBarControls& owner);
+
   Ref<IDispatch> definition_;
+  Ref<IDispatch> popup_;
   std::wstring internalName_;
 };
 
@@ -38,6 +47,8 @@ class CommandBarControls : public Collection {
 
   // A control of a definition, appended; for a test's earlier-run state.
   CommandBarControl* AddButton(IDispatch* definition);
+  // A popup control of a bar, appended; for a test's earlier-run state.
+  CommandBarControl* AddPopup(CommandBar* bar);
   // The internal names of the controls in their order.
   std::vector<std::wstring> Names() const;
   // DOES NOT AddRef; null for a name without control.

@@ -1,5 +1,7 @@
 #include "sim/host/control_definitions.h"
 
+#include <algorithm>
+
 #include <olectl.h>
 
 #include "sim/host/application.h"
@@ -87,9 +89,19 @@ ButtonDefinition* ControlDefinitions::AddLeftover(std::wstring_view internalName
                              2, 0xA801, PictureCopy{}, PictureCopy{}));
 }
 
+ButtonDefinition* ControlDefinitions::AddHostCommand(std::wstring_view internalName) {
+  ButtonDefinition* command = AddLeftover(internalName, internalName);
+  hostCommands_.push_back(command);
+  return command;
+}
+
 std::vector<ButtonDefinition*> ControlDefinitions::Buttons() const {
   std::vector<ButtonDefinition*> buttons;
-  for (std::size_t i = 0; i < Count(); ++i) buttons.push_back(static_cast<ButtonDefinition*>(At(i)));
+  for (std::size_t i = 0; i < Count(); ++i) {
+    IDispatch* each = At(i);
+    if (std::find(hostCommands_.begin(), hostCommands_.end(), each) != hostCommands_.end()) continue;
+    buttons.push_back(static_cast<ButtonDefinition*>(each));
+  }
   return buttons;
 }
 
@@ -144,8 +156,15 @@ void Application::DefineCommandObjects() {
   commandManager_->DefineProperty(ids::kControlDefinitions, VT_DISPATCH, Access::kRead,
                                   Variant::Object(controlDefinitions_.get()));
   commandBars_ = Make<CommandBars>();
+  contextMenu_ = Make<CommandBar>(L"Context Menu", L"GraphicsContextMenu", 0xA902);
   userInterfaceManager_->DefineProperty(ids::kCommandBars, VT_DISPATCH, Access::kRead,
                                         Variant::Object(commandBars_.get()));
+  // The host's own replace command, whose state the add-in's replace
+  // commands follow in an assembly.
+  controlDefinitions_->AddHostCommand(L"AssemblyReplaceCmd");
+  environments_ = Make<Environments>(*controlDefinitions_);
+  userInterfaceManager_->DefineProperty(ids::kEnvironments, VT_DISPATCH, Access::kRead,
+                                        Variant::Object(environments_.get()));
   transientObjects_ = MakeTransientObjects();
   DefineProperty(ids::kTransientObjects, VT_DISPATCH, Access::kRead, Variant::Object(transientObjects_.get()));
 }

@@ -73,7 +73,11 @@ class ControlDefinitions : public Collection {
   ButtonDefinition* FindButton(std::wstring_view internalName) const;
   // A definition that an earlier run left, with no sink advised.
   ButtonDefinition* AddLeftover(std::wstring_view internalName, std::wstring_view displayName);
-  // Every definition, in the order made. DOES NOT AddRef.
+  // A definition of the host's own commands ("AssemblyReplaceCmd"), whose
+  // Enabled flag follows what the host allows; it is no add-in's button.
+  ButtonDefinition* AddHostCommand(std::wstring_view internalName);
+  // Every definition an add-in made or left, in the order made; the host's
+  // own are not among them. DOES NOT AddRef.
   std::vector<ButtonDefinition*> Buttons() const;
 
  private:
@@ -81,6 +85,7 @@ class ControlDefinitions : public Collection {
   ButtonDefinition* Keep(Ref<ButtonDefinition> definition);
 
   std::vector<Ref<ButtonDefinition>> deleted_;
+  std::vector<const IDispatch*> hostCommands_;
 };
 
 // The Application's transient-object factory, which makes empty object

@@ -79,22 +79,21 @@ CRV_EVENT(FileUIEventsSink, OnFileOpenDialog, 0x300B803,
           (CRV_ARG(VARIANT, FileTypes), CRV_ARG(I4, ParentHWND), CRV_ARG(BSTR_REF, FileName), CRV_ARG(OBJECT, Context),
            CRV_ARG(I4_REF, HandlingCode)))
 CRV_EVENT(FileUIEventsSink, OnFileSaveAsDialog, 0x300B804,
-          (CRV_ARG(VARIANT, FileTypes), CRV_ARG(BOOL, SaveCopyAs), CRV_ARG(I4, ParentHWND),
-           CRV_ARG(BSTR_REF, FileName), CRV_ARG(OBJECT, Context), CRV_ARG(I4_REF, HandlingCode)))
+          (CRV_ARG(VARIANT, FileTypes), CRV_ARG(BOOL, SaveCopyAs), CRV_ARG(I4, ParentHWND), CRV_ARG(BSTR_REF, FileName),
+           CRV_ARG(OBJECT, Context), CRV_ARG(I4_REF, HandlingCode)))
 CRV_EVENT(FileUIEventsSink, OnNewComponentFileDialog, 0x300B805,
-          (CRV_ARG(BSTR, Title), CRV_ARG(VARIANT, FileTypes), CRV_ARG(OBJECT, SourceDocument),
-           CRV_ARG(I4, ParentHWND), CRV_ARG(BSTR_REF, FileName), CRV_ARG(BSTR_REF, FolderName),
-           CRV_ARG(BSTR_REF, TemplateFileName), CRV_ARG(BOOL_REF, UseDefaultName), CRV_ARG(OBJECT, Context),
-           CRV_ARG(I4, Options), CRV_ARG(I4_REF, HandlingCode)))
+          (CRV_ARG(BSTR, Title), CRV_ARG(VARIANT, FileTypes), CRV_ARG(OBJECT, SourceDocument), CRV_ARG(I4, ParentHWND),
+           CRV_ARG(BSTR_REF, FileName), CRV_ARG(BSTR_REF, FolderName), CRV_ARG(BSTR_REF, TemplateFileName),
+           CRV_ARG(BOOL_REF, UseDefaultName), CRV_ARG(OBJECT, Context), CRV_ARG(I4, Options),
+           CRV_ARG(I4_REF, HandlingCode)))
 CRV_EVENT(FileUIEventsSink, OnInsertFileDialog, 0x300B806,
-          (CRV_ARG(VARIANT, FileTypes), CRV_ARG(I4, FilterIndex), CRV_ARG(I4, ParentHWND),
-           CRV_ARG(BSTR_REF, FileName), CRV_ARG(BSTR_REF, RelativeFileName), CRV_ARG(BOOL_REF, LinkFile),
-           CRV_ARG(OBJECT, Context), CRV_ARG(OBJECT, Options), CRV_ARG(I4_REF, HandlingCode)))
+          (CRV_ARG(VARIANT, FileTypes), CRV_ARG(I4, FilterIndex), CRV_ARG(I4, ParentHWND), CRV_ARG(BSTR_REF, FileName),
+           CRV_ARG(BSTR_REF, RelativeFileName), CRV_ARG(BOOL_REF, LinkFile), CRV_ARG(OBJECT, Context),
+           CRV_ARG(OBJECT, Options), CRV_ARG(I4_REF, HandlingCode)))
 CRV_EVENTS_END(FileUIEventsSink)
 
 CRV_EVENTS(UserInputEventsSink, "711F30CD-A00B-4015-93A8-397EC8F5A284")
-CRV_EVENT(UserInputEventsSink, OnActivateCommand, 0x3002202,
-          (CRV_ARG(BSTR, CommandName), CRV_ARG(OBJECT, Context)))
+CRV_EVENT(UserInputEventsSink, OnActivateCommand, 0x3002202, (CRV_ARG(BSTR, CommandName), CRV_ARG(OBJECT, Context)))
 CRV_EVENT(UserInputEventsSink, OnTerminateCommand, 0x3002203, (CRV_ARG(I4, CommandId)))
 CRV_EVENT(UserInputEventsSink, OnDoubleClick, 0x3002205,
           (CRV_ARG(VARIANT, SelectedEntities), CRV_ARG(I4, SelectionDevice), CRV_ARG(I4, Button),

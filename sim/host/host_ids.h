@@ -58,8 +58,15 @@ inline constexpr DISPID kOpenDocument = 0x3000302;
 inline constexpr DISPID kNameValueMapAdd = 0x3004C01;
 inline constexpr DISPID kNameValueMapValue = 0x3004C02;
 
-// Environment.
+// Environment, its list of control definitions, the environment-change
+// event of the user-interface events and the states of an environment.
 inline constexpr DISPID kEnvironmentInternalName = 0x3007E07;
+inline constexpr DISPID kEnvironmentMenuBar = 0x3007E11;
+inline constexpr DISPID kEnvironmentDefinitions = 0x3007E16;
+inline constexpr DISPID kEnvironmentDefinitionsRemove = 0x300E904;
+inline constexpr DISPID kOnEnvironmentChange = 0x3011203;
+inline constexpr LONG kEnvironmentActivated = 0xC701;
+inline constexpr LONG kEnvironmentTerminated = 0xC702;
 
 // ApplicationAddIn, an item of the add-ins collection.
 inline constexpr DISPID kAddInActivated = 0x3001104;
@@ -74,6 +81,7 @@ inline constexpr DISPID kUserInputEvents = 0x3003306;
 inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
 inline constexpr DISPID kCreateInteraction = 0x300330B;
 inline constexpr DISPID kRibbons = 0x300DD11;
+inline constexpr DISPID kEnvironments = 0x300DD04;
 
 // Control definitions of the command manager; a button definition and its
 // event.
@@ -92,6 +100,11 @@ inline constexpr DISPID kCommandBarDisplayName = 0x3008204;
 inline constexpr DISPID kCommandBarInternalName = 0x3008207;
 inline constexpr DISPID kCommandBarVisible = 0x300820B;
 inline constexpr DISPID kAddButtonControl = 0x3008303;
+// Popups: a submenu in a popup's controls, a popup on a toolbar, a popup in
+// a menu bar or a context menu.
+inline constexpr DISPID kAddSubmenuControl = 0x3008305;
+inline constexpr DISPID kAddToolbarPopupControl = 0x3008307;
+inline constexpr DISPID kAddPopupControl = 0x3008309;
 inline constexpr DISPID kControlBeginsGroup = 0x3008402;
 inline constexpr DISPID kControlDelete = 0x3008404;
 
@@ -104,6 +117,7 @@ inline constexpr DISPID kObjectCollectionAdd = 0x7F00000E;
 inline constexpr DISPID kRibbonInUse = 0x3016A01;
 inline constexpr DISPID kRibbonInternalName = 0x3016A02;
 inline constexpr DISPID kRibbonTabs = 0x3016A03;
+inline constexpr DISPID kAddRibbonTab = 0x3016B01;
 inline constexpr DISPID kRibbonTabActive = 0x3016C04;
 inline constexpr DISPID kRibbonTabPanels = 0x3016C03;
 inline constexpr DISPID kRibbonTabVisible = 0x3016C07;
@@ -181,7 +195,8 @@ inline constexpr DISPID kPropertySetName = 0x3001B0A;
 inline constexpr DISPID kPropertyValue = 0x3001D03;
 inline constexpr DISPID kPropertyDisplayName = 0x3001D06;
 
-// Every object's parent; a document's is its Application.
+// Every object's parent: a document's is its Application, a ribbon tab's
+// its ribbon.
 inline constexpr DISPID kParent = 0x7F000002;
 
 // A document's state beside its names (the dirty flag and save as stand

@@ -81,24 +81,36 @@ CommandControl* CommandControls::AddButton(IDispatch* definition, bool large) {
   return control.get();
 }
 
-RibbonPanel::RibbonPanel(std::wstring_view displayName, std::wstring_view internalName)
-    : displayName_(displayName), internalName_(internalName), controls_(Make<CommandControls>()) {
+RibbonPanel::RibbonPanel(std::wstring_view displayName, std::wstring_view internalName, std::wstring_view clientId)
+    : displayName_(displayName), internalName_(internalName), clientId_(clientId), controls_(Make<CommandControls>()) {
   DefineProperty(ids::kPanelCommandControls, VT_DISPATCH, Access::kRead, Variant::Object(controls_.get()));
   DefineProperty(ids::kPanelVisible, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
 }
+
+bool RibbonPanel::IsVisible() const { return Property(ids::kPanelVisible).boolVal != VARIANT_FALSE; }
 
 RibbonPanels::RibbonPanels() : Collection(PanelNameOf) {
   DefineMethod(ids::kAddRibbonPanel,
                {Param{VT_BSTR}, Param{VT_BSTR}, Optional(VT_BSTR), Optional(VT_BSTR), Optional(VT_BOOL)},
                [this](const Arguments& arguments, Variant& result) {
                  if (arguments.Text(1).empty()) return E_INVALIDARG;
-                 result = Variant::Object(AddPanel(arguments.Text(0), arguments.Text(1)));
+                 result = Variant::Object(
+                     AddPanel(arguments.Text(0), arguments.Text(1), arguments.IsMissing(2) ? L"" : arguments.Text(2)));
                  return S_OK;
                });
 }
 
-RibbonPanel* RibbonPanels::AddPanel(std::wstring_view displayName, std::wstring_view internalName) {
-  Ref<RibbonPanel> panel = Make<RibbonPanel>(displayName, internalName);
+void RibbonPanels::RemovePanelsOf(std::wstring_view clientId) {
+  if (clientId.empty()) return;
+  for (std::size_t i = Count(); i-- > 0;) {
+    auto* panel = static_cast<RibbonPanel*>(At(i));
+    if (panel->ClientId() == clientId) Remove(panel);
+  }
+}
+
+RibbonPanel* RibbonPanels::AddPanel(std::wstring_view displayName, std::wstring_view internalName,
+                                    std::wstring_view clientId) {
+  Ref<RibbonPanel> panel = Make<RibbonPanel>(displayName, internalName, clientId);
   Add(panel.get());
   return panel.get();
 }

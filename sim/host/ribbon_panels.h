@@ -46,25 +46,33 @@ class CommandControls : public Collection {
 
 class RibbonPanel : public DispatchObject {
  public:
-  RibbonPanel(std::wstring_view displayName, std::wstring_view internalName);
+  RibbonPanel(std::wstring_view displayName, std::wstring_view internalName, std::wstring_view clientId = L"");
 
   const std::wstring& InternalName() const { return internalName_; }
   const std::wstring& DisplayName() const { return displayName_; }
+  // The client id of the add-in that made the panel; "" for the host's own.
+  const std::wstring& ClientId() const { return clientId_; }
+  bool IsVisible() const;
   CommandControls& Controls() { return *controls_; }
 
  private:
   std::wstring displayName_;
   std::wstring internalName_;
+  std::wstring clientId_;
   Ref<CommandControls> controls_;
 };
 
 // Panels are added, never looked up by name: a tab may hold two panels of
-// one name.
+// one name. Unlike bars and tabs, the panels an add-in made go with the
+// add-in: Corvael takes them off when it deactivates the add-in.
 class RibbonPanels : public Collection {
  public:
   RibbonPanels();
 
-  RibbonPanel* AddPanel(std::wstring_view displayName, std::wstring_view internalName);
+  RibbonPanel* AddPanel(std::wstring_view displayName, std::wstring_view internalName,
+                        std::wstring_view clientId = L"");
+  // Takes off every panel made with the client id.
+  void RemovePanelsOf(std::wstring_view clientId);
   // DOES NOT AddRef; the first panel of the name, or null.
   RibbonPanel* FindPanel(std::wstring_view internalName) const { return static_cast<RibbonPanel*>(Find(internalName)); }
 };

@@ -4,8 +4,13 @@
 
 namespace sim::host {
 
-RibbonTab::RibbonTab(Ribbon& ribbon, std::wstring_view internalName)
-    : internalName_(internalName), panels_(Make<RibbonPanels>()) {
+RibbonTab::RibbonTab(Ribbon& ribbon, std::wstring_view internalName, std::wstring_view label)
+    : internalName_(internalName), label_(label), panels_(Make<RibbonPanels>()) {
+  // The ribbon outlives its tabs: no reference back.
+  DefineGetter(ids::kParent, [&ribbon](const Arguments&, Variant& result) {
+    result = Variant::Object(&ribbon);
+    return S_OK;
+  });
   DefineProperty(ids::kRibbonTabPanels, VT_DISPATCH, Access::kRead, Variant::Object(panels_.get()));
   DefineProperty(ids::kRibbonTabVisible, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
   DefineProperty(ids::kRibbonTabActive, VT_BOOL, Access::kRead, Variant::Bool(false));
@@ -23,6 +28,8 @@ RibbonTab::RibbonTab(Ribbon& ribbon, std::wstring_view internalName)
 
 bool RibbonTab::IsActive() const { return Property(ids::kRibbonTabActive).boolVal != VARIANT_FALSE; }
 
+bool RibbonTab::IsVisible() const { return Property(ids::kRibbonTabVisible).boolVal != VARIANT_FALSE; }
+
 Ribbon::Ribbon(std::wstring_view internalName, std::function<bool(const Ribbon&)> inUse)
     : tabs_(Make<Collection>([](IDispatch* tab) { return static_cast<RibbonTab*>(tab)->InternalName(); })) {
   DefineProperty(ids::kRibbonInternalName, VT_BSTR, Access::kRead, Variant::String(internalName));
@@ -31,10 +38,16 @@ Ribbon::Ribbon(std::wstring_view internalName, std::function<bool(const Ribbon&)
     result = Variant::Bool(inUse(*this));
     return S_OK;
   });
-  for (const wchar_t* name : {L"id_GetStarted", L"id_TabTools", L"id_TabView"}) {
-    Ref<RibbonTab> tab = Make<RibbonTab>(*this, name);
-    tabs_->Add(tab.get());
-  }
+  for (const wchar_t* name : {L"id_GetStarted", L"id_TabTools", L"id_TabView"}) AddTab(name, name);
+  tabs_->DefineMethod(
+      ids::kAddRibbonTab,
+      {Param{VT_BSTR}, Param{VT_BSTR}, Optional(VT_BSTR), Optional(VT_BSTR), Optional(VT_BOOL), Optional(VT_BOOL)},
+      [this](const Arguments& arguments, Variant& result) {
+        const std::wstring internalName = arguments.Text(1);
+        if (internalName.empty() || Tab(internalName) != nullptr) return E_INVALIDARG;
+        result = Variant::Object(AddTab(internalName, arguments.Text(0)));
+        return S_OK;
+      });
   ActivateTab(Tab(L"id_GetStarted"));
 }
 
@@ -42,6 +55,12 @@ std::wstring Ribbon::InternalName() const { return Property(ids::kRibbonInternal
 
 RibbonTab* Ribbon::Tab(std::wstring_view internalName) const {
   return static_cast<RibbonTab*>(tabs_->Find(internalName));
+}
+
+RibbonTab* Ribbon::AddTab(std::wstring_view internalName, std::wstring_view label) {
+  Ref<RibbonTab> tab = Make<RibbonTab>(*this, internalName, label);
+  tabs_->Add(tab.get());
+  return tab.get();
 }
 
 void Ribbon::ActivateTab(RibbonTab* tab) {

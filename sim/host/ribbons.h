@@ -20,14 +20,17 @@ class Ribbon;
 
 class RibbonTab : public DispatchObject {
  public:
-  RibbonTab(Ribbon& ribbon, std::wstring_view internalName);
+  RibbonTab(Ribbon& ribbon, std::wstring_view internalName, std::wstring_view label);
 
   const std::wstring& InternalName() const { return internalName_; }
+  const std::wstring& Label() const { return label_; }
   bool IsActive() const;
+  bool IsVisible() const;
   RibbonPanels& Panels() { return *panels_; }
 
  private:
   std::wstring internalName_;
+  std::wstring label_;
   Ref<RibbonPanels> panels_;
 };
 
@@ -40,6 +43,9 @@ class Ribbon : public DispatchObject {
   Collection& Tabs() { return *tabs_; }
   // DOES NOT AddRef; null for a name the ribbon has no tab of.
   RibbonTab* Tab(std::wstring_view internalName) const;
+  // Adds a tab as the add method does (after the host's own tabs); for a
+  // test's earlier-run state. DOES NOT AddRef.
+  RibbonTab* AddTab(std::wstring_view internalName, std::wstring_view label);
   // Makes the tab the active one and every other tab inactive; null leaves
   // none active.
   void ActivateTab(RibbonTab* tab);
@@ -49,7 +55,8 @@ class Ribbon : public DispatchObject {
 };
 
 // The ribbons in the order the host lists them, each with the tabs
-// "id_GetStarted" (active), "id_TabTools" and "id_TabView".
+// "id_GetStarted" (active), "id_TabTools" and "id_TabView". A tab's parent
+// is its ribbon; a tab added to a ribbon stays there for the host's life.
 Ref<Collection> MakeRibbons(std::function<bool(const Ribbon&)> inUse);
 
 }  // namespace sim::host

@@ -137,12 +137,16 @@ class AutomationStartupTest : public ::testing::Test {
 };
 
 // The name, tooltip and description messages of the buttons, in the order
-// the start makes the buttons; the fixture has none of these texts.
-constexpr int kButtonMessages[] = {599, 599, 600, 205, 205, 222, 207, 207, 225, 206, 206, 226, 251, 251, 252,
-                                   220, 220, 223, 723, 723, 724, 221, 221, 224, 238, 238, 239, 720, 720, 721,
-                                   259, 259, 260, 637, 637, 638, 637, 637, 638, 635, 635, 636, 261, 261, 262,
-                                   536, 536, 537, 536, 536, 537, 731, 588, 589, 268, 268, 269, 735, 521, 522,
-                                   732, 271, 272, 733, 500, 501, 734, 578, 579, 505, 505, 506, 526, 526, 527};
+// the start makes the buttons, then the labels; the fixture has none of
+// these texts.
+constexpr int kButtonMessages[] = {599, 599, 600, 205, 205, 222, 207, 207, 225, 206, 206, 226, 251, 251, 252, 220, 220,
+                                   223, 723, 723, 724, 221, 221, 224, 238, 238, 239, 720, 720, 721, 259, 259, 260, 637,
+                                   637, 638, 637, 637, 638, 635, 635, 636, 261, 261, 262, 536, 536, 537, 536, 536, 537,
+                                   731, 588, 589, 268, 268, 269, 735, 521, 522, 732, 271, 272, 733, 500, 501, 734, 578,
+                                   579, 505, 505, 506, 526, 526, 527,
+                                   // the labels of the toolbar's two popups, of the submenus of the four
+                                   // document environments' popups, and of the six kinds of ribbon panel
+                                   298, 530, 298, 530, 298, 530, 298, 530, 298, 530, 725, 726, 727, 728, 729, 730};
 
 void AppendButtonTexts(Lines& requests, Lines& log) {
   for (const int message : kButtonMessages) {

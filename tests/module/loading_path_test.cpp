@@ -66,12 +66,14 @@ TEST_F(LoadingPathTest, RunsTwiceAndLeavesHostAndRegistryAsTheyWere) {
     AddInLoader loader(host_);
     StartAddIn(loader);
     EXPECT_GT(host_.SiteObject().RefCountForTesting(), siteRefs) << "the server holds the site while active";
-    // The About command runs without a PDM connection check.
+    // The About command that activation made runs without a PDM connection
+    // check: it shows its hint that the PDM has not started the add-in.
+    const std::size_t boxes = boxes_.Shown().size();
     static_cast<void>(loader.ExecuteCommand(1));
+    EXPECT_EQ(boxes_.Shown().size(), boxes + 1);
     StopAddIn(loader);
     EXPECT_EQ(host_.App().RefCountForTesting(), applicationRefs);
     EXPECT_EQ(host_.SiteObject().RefCountForTesting(), siteRefs);
-    EXPECT_TRUE(boxes_.Shown().empty());
     if (round == 1) {
       EXPECT_EQ(loader.Unregister(), S_OK);
     }

@@ -62,6 +62,18 @@ TEST(ScenarioParse, ButtonStepsNameTheButtonsDefinition) {
   EXPECT_EQ(steps[1].word, L"ZELDAbout");
 }
 
+TEST(ScenarioParse, AnEnvironmentIsNamedByTheRestOfItsLine) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("environment Dynamic Simulation Env's Internal Name  \nui\n", steps));
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].verb, Verb::kEnvironment);
+  EXPECT_EQ(steps[0].word, L"Dynamic Simulation Env's Internal Name");
+  EXPECT_EQ(steps[1].verb, Verb::kUserInterface);
+  const auto error = ParseScenario("environment\n", steps);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message.find("expected: environment <internal name>"), std::string::npos);
+}
+
 TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
   struct Case {
     const char* text;

@@ -13,7 +13,6 @@ namespace {
 
 class CommandObjectsTest : public testing::Test {
  protected:
-
   IDispatch* DefinitionsObject() {
     Variant manager;
     EXPECT_EQ(GetProperty(&corvael_.App(), ids::kCommandManager, &manager), S_OK);
@@ -54,7 +53,7 @@ TEST_F(CommandObjectsTest, AnObjectThatIsNoPictureIsRefused) {
   Ref<DispatchObject> notAPicture = Make<DispatchObject>();
   Variant made;
   EXPECT_EQ(AddButton(L"ZELDTwo", &made, Variant::Object(notAPicture.get())), E_INVALIDARG);
-  EXPECT_EQ(corvael_.App().Definitions().Count(), 0u);
+  EXPECT_TRUE(corvael_.App().Definitions().Buttons().empty());
 }
 
 TEST_F(CommandObjectsTest, AClickFiresTheExecuteEventOnEachSink) {

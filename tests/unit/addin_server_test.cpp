@@ -75,6 +75,8 @@ TEST_F(AddInServerTest, ActivateReturnsTheFailureOfTheApplicationRead) {
 TEST_F(AddInServerTest, AboutRunsItsCommandObjectOrAnswersNotImplemented) {
   std::vector<int> deleted;
   ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
+  EXPECT_NE(m_server->CommandSlot(1), nullptr) << "activation makes About";
+  m_server->CommandSlot(1).reset();
   EXPECT_EQ(m_server->ExecuteCommand(1), E_NOTIMPL) << "an empty slot ran nothing";
   auto* about = new FakeCommand(1, S_FALSE, deleted);
   m_server->CommandSlot(1).reset(about);

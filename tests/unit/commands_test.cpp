@@ -18,6 +18,7 @@
 #include "core/base/MsgHandler.h"
 #include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
+#include "client_id_registration.h"
 #include "pdm_test_support.h"
 #include "sim/host/corvael.h"
 #include "sim/host/dialog_script.h"
@@ -124,6 +125,7 @@ class CommandsTest : public ::testing::Test {
     }
   }
 
+  addintest::ClientIdRegistration m_registration;
   sim::host::Corvael m_host;
   sim::host::MessageBoxScript m_boxes;
   sim::host::DialogScript m_dialogs;
@@ -213,8 +215,7 @@ class InstallationTest : public CommandsTest, public ::testing::WithParamInterfa
 TEST_P(InstallationTest, MakesEveryObjectAndTheButtonsInTheirOrder) {
   const VersionCase& c = GetParam();
   Start(true, c.majorVersion);
-  // The toolbar comes with its own feature; everything before it is made.
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   for (int id = 0; id < ui::kCommandCount; ++id) {
     EXPECT_EQ(Command(id) != nullptr, id != 17 || c.syncLocks) << "object " << id;
   }
@@ -243,7 +244,7 @@ TEST_F(CommandsTest, EachButtonHasItsTypeStyleAndPicturesAndTheLargeIconOfTheSty
   for (const bool ribbon : {true, false}) {
     SCOPED_TRACE(ribbon ? "ribbon" : "classic");
     Start(ribbon);
-    EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+    EXPECT_EQ(m_server->InstallCommands(), S_OK);
     for (const ui::CommandEntry& entry : ui::CommandTable()) {
       if (entry.internalName == nullptr || entry.id == 17) continue;
       SCOPED_TRACE(entry.id);
@@ -270,7 +271,8 @@ TEST_F(CommandsTest, AFailingButtonEndsTheInstallationWithEveryObjectInItsSlot) 
   Start(true, 10);
   EXPECT_EQ(m_server->InstallCommands(), E_INVALIDARG);
   for (int id = 0; id < ui::kCommandCount; ++id) EXPECT_NE(Command(id), nullptr) << "object " << id;
-  const std::vector<std::wstring> names = {L"ZELDSwitchToKstInternal", L"ZELDSyncLocksInternal",
+  // About's definition is the one made at activation.
+  const std::vector<std::wstring> names = {L"ZELDSwitchToKstInternal", L"ZELDAbout", L"ZELDSyncLocksInternal",
                                            L"ZELDCreateVirtualComponentInternal"};
   EXPECT_EQ(DefinitionNames(), names);
   EXPECT_NE(Command(17)->m_pHandler, nullptr);
@@ -301,7 +303,7 @@ TEST_F(CommandsTest, AnIconThatCannotBeLoadedFailsTheButtonAndLeavesNoIcon) {
 TEST_F(CommandsTest, ASecondStartOrAnEarlierRunsLeftoversLeaveOneDefinitionPerName) {
   ButtonDefinition* leftover = Definitions().AddLeftover(L"ZELDAbout", L"About");
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   std::map<std::wstring, ButtonDefinition*> first;
   for (ButtonDefinition* button : Definitions().Buttons()) first[button->InternalName()] = button;
   EXPECT_TRUE(leftover->IsDeleted());
@@ -309,8 +311,8 @@ TEST_F(CommandsTest, ASecondStartOrAnEarlierRunsLeftoversLeaveOneDefinitionPerNa
   EXPECT_EQ(m_server->Deactivate(), S_OK);
 
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
-  EXPECT_EQ(Definitions().Count(), first.size());
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
+  EXPECT_EQ(Definitions().Buttons().size(), first.size());
   for (ButtonDefinition* button : Definitions().Buttons()) {
     SCOPED_TRACE(button->InternalName());
     EXPECT_EQ(button->SinkCount(), 1u) << "the sink on the new definition";
@@ -323,7 +325,7 @@ TEST_F(CommandsTest, ASecondStartOrAnEarlierRunsLeftoversLeaveOneDefinitionPerNa
 
 TEST_F(CommandsTest, EachButtonsClickRunsTheObjectOfItsIdAfterTheProbeExceptAbout) {
   Start(true, 10);
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   std::vector<int> runs;
   RecordRuns(runs);
   for (const ui::CommandEntry& entry : ui::CommandTable()) {
@@ -348,7 +350,7 @@ TEST_F(CommandsTest, EachButtonsClickRunsTheObjectOfItsIdAfterTheProbeExceptAbou
 
 TEST_F(CommandsTest, AClickAfterTheCommandIsGoneWhileTheHostKeptItsSinkDoesNothing) {
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   sim::host::Ref<ButtonDefinition> button(Button(4));
   // The host refuses the unadvise: it still holds the handler afterwards.
   button->Point(sim::host::ids::kButtonDefinitionEventsInterface)->FailNextUnadvise(E_FAIL);
@@ -423,7 +425,7 @@ std::wstring Describe(const sim::host::CommandControl& control) {
 
 TEST_F(CommandsTest, FillRibbonPanelsPlacesEachPanelsButtonsInOrder) {
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   const std::map<ui::RibbonPanelSlot, std::vector<std::wstring>> expected = {
       {ui::kFileAssembly, {L"22 L", L"16 L", L"split[21,8] S", L"19 S"}},
       {ui::kFileDrawing, {L"16 L", L"8 S", L"19 S"}},
@@ -475,7 +477,7 @@ TEST_F(CommandsTest, FillRibbonPanelsPlacesEachPanelsButtonsInOrder) {
 
 TEST_F(CommandsTest, AddToMenuWritesTheGroupFlagOfAFoundControlAndAddToBarLeavesItAlone) {
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   sim::host::CommandBar* bar = m_host.App().Bars().AddBar(L"Velstrom", L"ZELDTestBar", 0xA901);
   sim::host::CommandBarControl* earlier = bar->Controls().AddButton(Button(4));
 
@@ -510,7 +512,7 @@ TEST_F(CommandsTest, AddToMenuWritesTheGroupFlagOfAFoundControlAndAddToBarLeaves
 
 TEST_F(CommandsTest, SetEnabledWritesTheDefinitionsFlag) {
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), S_OK);
   EXPECT_EQ(Command(9)->SetEnabled(VARIANT_FALSE), S_OK);
   EXPECT_FALSE(Button(9)->Enabled());
   EXPECT_EQ(Command(9)->SetEnabled(VARIANT_TRUE), S_OK);
@@ -525,12 +527,15 @@ TEST_F(CommandsTest, DeactivationDisconnectsEveryHandlerAndLeavesTheDefinitionsT
   const ULONG hostOnly = untouched->RefCountForTesting();
   const ULONG application = m_host.App().RefCountForTesting();
   const ULONG definitions = Definitions().RefCountForTesting();
+  // No bar, popup or tab: only the definitions and their handlers are made,
+  // and no host control holds a definition.
+  m_host.App().UserInterfaceManager().FailAlways(sim::host::ids::kCommandBars, E_FAIL);
   Start();
-  EXPECT_EQ(m_server->InstallCommands(), E_NOTIMPL);
+  EXPECT_EQ(m_server->InstallCommands(), E_FAIL);
   const std::vector<ButtonDefinition*> made = Definitions().Buttons();
   EXPECT_EQ(m_server->Deactivate(), S_OK);
 
-  EXPECT_EQ(Definitions().Count(), made.size());
+  EXPECT_EQ(Definitions().Buttons().size(), made.size());
   for (ButtonDefinition* button : made) {
     SCOPED_TRACE(button->InternalName());
     EXPECT_EQ(button->SinkCount(), 0u);

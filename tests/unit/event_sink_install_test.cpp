@@ -148,11 +148,12 @@ TEST_F(EventSinkInstallTest, AFailureKeepsWhatWasMadeBeforeItAndDeactivationUndo
     for (int i = c.advised + 1; i < kConnections; ++i) {
       host.App().Events(kOrder[i]).Point(sim::host::EventInterfaceOf(kOrder[i]))->FailNextUnadvise(E_UNEXPECTED);
     }
+    ASSERT_EQ(server_->Activate(host.Site(), VARIANT_TRUE), S_OK);
+    // Armed after activation, whose About button reads the command manager.
     c.fault(host);
     for (int i = 0; i < kConnections; ++i) {
       sourceReferences_[i] = host.App().Events(kOrder[i]).RefCountForTesting();
     }
-    ASSERT_EQ(server_->Activate(host.Site(), VARIANT_TRUE), S_OK);
 
     const std::size_t logged = log_.Read().size();
     EXPECT_EQ(server_->InstallEventSinks(), c.expected);
