@@ -8,9 +8,10 @@
 namespace sim::host {
 namespace {
 
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+std::wstring Folded(std::wstring_view name) {
+  std::wstring folded(name);
+  for (wchar_t& ch : folded) ch = static_cast<wchar_t>(std::towlower(ch));
+  return folded;
 }
 
 // The integer kinds that callers pass as an index: VT_I4 mostly, VT_INT for
@@ -45,22 +46,54 @@ Collection::Collection(NameOf nameOf) : nameOf_(std::move(nameOf)) {
          [this](const Arguments& arguments, Variant& result) { return ItemByName(arguments.Text(0), result); });
 }
 
-void Collection::Add(IDispatch* item) { items_.emplace_back(item); }
+std::wstring Collection::KeyOf(IDispatch* item) const { return nameOf_ ? Folded(nameOf_(item)) : std::wstring(); }
+
+void Collection::Add(IDispatch* item) {
+  items_.emplace_back(item);
+  // An item added twice keeps its first key: one entry in the index.
+  if (!nameKeys_.emplace(item, std::wstring()).second) return;
+  const std::wstring key = KeyOf(item);
+  nameKeys_[item] = key;
+  byName_[key].push_back(item);
+}
 
 bool Collection::Remove(IDispatch* item) {
   const auto found =
       std::find_if(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
   if (found == items_.end()) return false;
   items_.erase(found);
+  const bool stillHeld =
+      std::any_of(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
+  if (!stillHeld) {
+    const auto entry = nameKeys_.find(item);
+    Unindex(item, entry->second);
+    nameKeys_.erase(entry);
+  }
   return true;
+}
+
+void Collection::Reindex(IDispatch* item) {
+  const auto entry = nameKeys_.find(item);
+  if (entry == nameKeys_.end()) return;
+  std::wstring key = KeyOf(item);
+  if (key == entry->second) return;
+  Unindex(item, entry->second);
+  byName_[key].push_back(item);
+  entry->second = std::move(key);
+}
+
+void Collection::Unindex(IDispatch* item, const std::wstring& key) {
+  const auto named = byName_.find(key);
+  if (named == byName_.end()) return;
+  std::vector<IDispatch*>& items = named->second;
+  items.erase(std::remove(items.begin(), items.end(), item), items.end());
+  if (items.empty()) byName_.erase(named);
 }
 
 IDispatch* Collection::Find(std::wstring_view name) const {
   if (!nameOf_) return nullptr;
-  for (const Ref<IDispatch>& item : items_) {
-    if (SameName(nameOf_(item.get()), name)) return item.get();
-  }
-  return nullptr;
+  const auto named = byName_.find(Folded(name));
+  return named == byName_.end() ? nullptr : named->second.front();
 }
 
 HRESULT Collection::ItemByIndexOrName(const VARIANT& key, Variant& result) const {

@@ -269,9 +269,7 @@ HRESULT Designer::ActivateDocument(Document* document) {
 }
 
 HRESULT Designer::ReleaseDocument(Document* document) {
-  const bool made =
-      std::any_of(made_.begin(), made_.end(), [&](const Ref<Document>& d) { return d.get() == document; });
-  if (!made || IsOpen(document)) return E_INVALIDARG;
+  if (made_.count(document) == 0 || IsOpen(document)) return E_INVALIDARG;
   const std::wstring subject = Subject(*document);
   for (const LONG timing : {kBefore, afterTiming_}) {
     Ref<NameValueMap> context = Make<NameValueMap>();
@@ -355,18 +353,18 @@ void Designer::DefineDocumentMembers(Document& document) {
   });
 }
 
-bool Designer::IsOpen(Document* document) const {
-  const Collection& open = application_.Documents();
-  for (std::size_t i = 0; i < open.Count(); ++i) {
-    if (open.At(i) == document) return true;
-  }
-  return false;
+Designer::~Designer() {
+  for (auto& [document, held] : made_) held->WatchName({});
 }
 
+bool Designer::IsOpen(Document* document) const { return application_.Documents().Contains(document); }
+
 Document* Designer::Adopt(Ref<Document> document) {
-  made_.push_back(document);
+  made_.emplace(document.get(), document);
   DefineDocumentMembers(*document);
-  application_.Documents().Add(document.get());
+  Collection& documents = application_.Documents();
+  document->WatchName([&documents](Document* renamed) { documents.Reindex(renamed); });
+  documents.Add(document.get());
   application_.SetActiveDocument(document.get());
   return document.get();
 }
