@@ -48,27 +48,31 @@ Collection::Collection(NameOf nameOf) : nameOf_(std::move(nameOf)) {
 
 std::wstring Collection::KeyOf(IDispatch* item) const { return nameOf_ ? Folded(nameOf_(item)) : std::wstring(); }
 
+Collection::~Collection() {
+  for (IDispatch* item : items_) item->Release();
+}
+
 void Collection::Add(IDispatch* item) {
-  items_.emplace_back(item);
+  item->AddRef();
+  items_.push_back(item);
   // An item added twice keeps its first key: one entry in the index.
-  if (!nameKeys_.emplace(item, std::wstring()).second) return;
-  const std::wstring key = KeyOf(item);
-  nameKeys_[item] = key;
-  byName_[key].push_back(item);
+  Entry& entry = nameKeys_[item];
+  if (entry.held++ != 0) return;
+  entry.key = KeyOf(item);
+  byName_[entry.key].push_back(item);
 }
 
 bool Collection::Remove(IDispatch* item) {
-  const auto found =
-      std::find_if(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
+  const auto found = std::find(items_.begin(), items_.end(), item);
   if (found == items_.end()) return false;
   items_.erase(found);
-  const bool stillHeld =
-      std::any_of(items_.begin(), items_.end(), [item](const Ref<IDispatch>& i) { return i.get() == item; });
-  if (!stillHeld) {
-    const auto entry = nameKeys_.find(item);
-    Unindex(item, entry->second);
+  const auto entry = nameKeys_.find(item);
+  if (--entry->second.held == 0) {
+    Unindex(item, entry->second.key);
     nameKeys_.erase(entry);
   }
+  // Last: it may release the item's last reference.
+  item->Release();
   return true;
 }
 
@@ -76,10 +80,10 @@ void Collection::Reindex(IDispatch* item) {
   const auto entry = nameKeys_.find(item);
   if (entry == nameKeys_.end()) return;
   std::wstring key = KeyOf(item);
-  if (key == entry->second) return;
-  Unindex(item, entry->second);
+  if (key == entry->second.key) return;
+  Unindex(item, entry->second.key);
   byName_[key].push_back(item);
-  entry->second = std::move(key);
+  entry->second.key = std::move(key);
 }
 
 void Collection::Unindex(IDispatch* item, const std::wstring& key) {
@@ -101,7 +105,7 @@ HRESULT Collection::ItemByIndexOrName(const VARIANT& key, Variant& result) const
   LONG index = 0;
   if (!ReadIndex(key, &index)) return DISP_E_TYPEMISMATCH;
   if (index < 1 || static_cast<std::size_t>(index) > items_.size()) return E_INVALIDARG;
-  result = Variant::Object(items_[static_cast<std::size_t>(index) - 1].get());
+  result = Variant::Object(items_[static_cast<std::size_t>(index) - 1]);
   return S_OK;
 }
 

@@ -25,6 +25,7 @@ class Collection : public DispatchObject {
   using NameOf = std::function<std::wstring(IDispatch* item)>;
 
   explicit Collection(NameOf nameOf = {});
+  ~Collection() override;
 
   // AddRef's the item and appends it.
   void Add(IDispatch* item);
@@ -35,7 +36,7 @@ class Collection : public DispatchObject {
   void Reindex(IDispatch* item);
   std::size_t Count() const { return items_.size(); }
   // 0-based; DOES NOT AddRef.
-  IDispatch* At(std::size_t index) const { return items_.at(index).get(); }
+  IDispatch* At(std::size_t index) const { return items_.at(index); }
   // DOES NOT AddRef; null when no item has the name.
   IDispatch* Find(std::wstring_view name) const;
 
@@ -47,10 +48,18 @@ class Collection : public DispatchObject {
   std::wstring KeyOf(IDispatch* item) const;
   void Unindex(IDispatch* item, const std::wstring& key);
 
+  // Each item's key and how often the collection holds it.
+  struct Entry {
+    std::wstring key;
+    int held = 0;
+  };
+
   NameOf nameOf_;
-  std::vector<Ref<IDispatch>> items_;
-  // Each item's key, and the items of each key in the order they joined it.
-  std::unordered_map<IDispatch*, std::wstring> nameKeys_;
+  // Counted by hand: plain pointers move as one block when an item leaves,
+  // which keeps closing documents one by one linear for thousands of them.
+  std::vector<IDispatch*> items_;
+  std::unordered_map<IDispatch*, Entry> nameKeys_;
+  // The items of each key, in the order they joined it.
   std::unordered_map<std::wstring, std::vector<IDispatch*>> byName_;
 };
 
