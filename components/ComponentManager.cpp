@@ -164,7 +164,13 @@ CString CComponentManager::CreatePDMDocument(CString& fileName, IDispatch* docum
     return fileName;
   }
   CModalWindowGuard guard;
-  IGNORE_RESULT(theKestranaApp.NewDocument(docType, fileName, &fields, 1, fileType));
+  // The hand-over goes on by the file name; a failed step of the PDM's
+  // dialog is named in the log, since the PDM may still hold it open.
+  const int result = theKestranaApp.NewDocument(docType, fileName, &fields, 1, fileType);
+  if (result != 0) {
+    CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError, L"PDM dialog of the new document %s ended with %d",
+                                             static_cast<const wchar_t*>(docType), result);
+  }
   ComponentSite().SetKeyForDocument(document, theKestranaApp.FindKeyByPath(fileName));
   ComponentSite().BringCorvaelToTop();
   guard.End();

@@ -97,6 +97,20 @@ HRESULT GetString(IDispatch* object, DISPID id, CComBSTR& value) {
   return InvokeString(object, id, DISPATCH_PROPERTYGET, {}, value);
 }
 
+CString TextOf(BSTR text) { return text != nullptr ? CString(text, static_cast<int>(SysStringLen(text))) : CString(); }
+
+HRESULT InvokeText(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, CString& value) {
+  value.Empty();
+  CComBSTR text;
+  RETURN_IF_FAILED(InvokeString(object, id, kind, arguments, text));
+  value = TextOf(text);
+  return S_OK;
+}
+
+HRESULT GetText(IDispatch* object, DISPID id, CString& value) {
+  return InvokeText(object, id, DISPATCH_PROPERTYGET, {}, value);
+}
+
 HRESULT PutProperty(IDispatch* object, DISPID id, const VARIANT& value) {
   return Invoke(object, id, DISPATCH_PROPERTYPUT, {value}, nullptr);
 }

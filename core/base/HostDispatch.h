@@ -6,6 +6,7 @@
 // the host answered it.
 #pragma once
 
+#include <afxstr.h>
 #include <atlbase.h>
 
 #include <initializer_list>
@@ -32,6 +33,14 @@ HRESULT GetBool(IDispatch* object, DISPID id, VARIANT_BOOL& value);
 HRESULT InvokeString(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments,
                      CComBSTR& value);
 HRESULT GetString(IDispatch* object, DISPID id, CComBSTR& value);
+
+// A host's text as it arrives: by the BSTR's length, not up to its first
+// NUL, so that a NUL inside stays in the text and the checks where the text
+// is used refuse it instead of its rest silently falling away. Null is "".
+CString TextOf(BSTR text);
+// InvokeString and GetString, the answer read by TextOf.
+HRESULT InvokeText(IDispatch* object, DISPID id, WORD kind, std::initializer_list<VARIANT> arguments, CString& value);
+HRESULT GetText(IDispatch* object, DISPID id, CString& value);
 
 HRESULT PutProperty(IDispatch* object, DISPID id, const VARIANT& value);
 

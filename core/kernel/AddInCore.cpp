@@ -134,8 +134,7 @@ BOOL CAddInCore::IsActiveDocument(const CString& path) const {
   CString activePath;
   CComPtr<IDispatch> active;
   if (SUCCEEDED(GetActiveDocument(&active))) {
-    CComBSTR name;
-    if (SUCCEEDED(hostcall::GetString(active, hostid::kDocumentFullFileName, name))) activePath = name.m_str;
+    IGNORE_RESULT(hostcall::GetText(active, hostid::kDocumentFullFileName, activePath));
   }
   return path.CompareNoCase(activePath) == 0;
 }

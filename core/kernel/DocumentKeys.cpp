@@ -23,9 +23,9 @@ constexpr int kStandardMember = 2;
 constexpr int kGroupMember = 2;
 
 CString FullFileName(IDispatch* document) {
-  CComBSTR name;
-  if (FAILED(hostcall::GetString(document, hostid::kDocumentFullFileName, name))) return CString();
-  return CString(name.m_str);
+  CString name;
+  IGNORE_RESULT(hostcall::GetText(document, hostid::kDocumentFullFileName, name));
+  return name;
 }
 
 // The upper-case name with the folder (upper-cased) replaced by its macro;

@@ -170,23 +170,26 @@ CString& CHostAppHelper::GetDocumentFileType(CString& out, IDispatch* document) 
 
 BOOL CHostAppHelper::DocumentFileExists(IDispatch* document) {
   if (document == nullptr) return FALSE;
-  CComBSTR fileName;
-  IGNORE_RESULT(hostcall::GetString(document, hostid::kDocumentFullFileName, fileName));
-  return _waccess(fileName.m_str != nullptr ? fileName.m_str : L"", kAccessExists) == 0 ? TRUE : FALSE;
+  CString fileName;
+  IGNORE_RESULT(hostcall::GetText(document, hostid::kDocumentFullFileName, fileName));
+  // A name with a NUL inside names no file: the part before it would be
+  // another one.
+  if (fileName.Find(L'\0') >= 0) return FALSE;
+  return _waccess(fileName, kAccessExists) == 0 ? TRUE : FALSE;
 }
 
 BOOL CHostAppHelper::IsDocumentFileWritable(IDispatch* document, CString* holder) {
   if (holder != nullptr) holder->Empty();
   if (document == nullptr) return FALSE;
-  CComBSTR hostName;
-  IGNORE_RESULT(hostcall::GetString(document, hostid::kDocumentFullFileName, hostName));
-  CString fileName = hostName.m_str != nullptr ? hostName.m_str : L"";
+  CString fileName;
+  IGNORE_RESULT(hostcall::GetText(document, hostid::kDocumentFullFileName, fileName));
   if (fileName.IsEmpty()) {
     // A document never saved has its future name only in its record; asking
     // makes no record.
     const auto record = theDocumentInfoMap.find(document);
     if (record != theDocumentInfoMap.end()) fileName = record->second.m_Info.GetFileName();
   }
+  if (fileName.Find(L'\0') >= 0) return FALSE;
   if (_waccess(fileName, kAccessWrite) == 0) return TRUE;
   // A file that does not exist yet may be written.
   return errno == ENOENT ? TRUE : FALSE;
@@ -196,10 +199,10 @@ HRESULT CHostAppHelper::GetLastActiveLOD(const CString& path, CString& name) {
   if (m_pApplication == nullptr) return E_POINTER;
   CComPtr<IDispatch> fileManager;
   RETURN_IF_FAILED(hostcall::GetObject(m_pApplication, hostid::kApplicationFileManager, fileManager));
-  CComBSTR answer;
-  const HRESULT hr = hostcall::InvokeString(fileManager, hostid::kFileManagerLastActiveLOD, DISPATCH_METHOD,
-                                            {CComVariant(static_cast<LPCOLESTR>(path))}, answer);
-  if (SUCCEEDED(hr) && answer.Length() != 0) name = answer.m_str;
+  CString answer;
+  const HRESULT hr = hostcall::InvokeText(fileManager, hostid::kFileManagerLastActiveLOD, DISPATCH_METHOD,
+                                          {CComVariant(static_cast<LPCOLESTR>(path))}, answer);
+  if (SUCCEEDED(hr) && !answer.IsEmpty()) name = answer;
   return hr;
 }
 
@@ -218,7 +221,7 @@ HRESULT CHostAppHelper::GetLODNames(const CString& path, std::vector<CString>& n
   for (LONG index = lower; index <= upper; ++index) {
     BSTR element = nullptr;
     RETURN_IF_FAILED(SafeArrayGetElement(result.parray, &index, &element));
-    names.push_back(CString(element != nullptr ? element : L""));
+    names.push_back(hostcall::TextOf(element));
     SysFreeString(element);
   }
   return S_OK;

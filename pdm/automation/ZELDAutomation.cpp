@@ -45,10 +45,7 @@ HRESULT ActiveEnvironmentName(IDispatch* application, CString& name) {
   name.Empty();
   CComPtr<IDispatch> environment;
   RETURN_IF_FAILED(hostcall::GetObject(application, hostid::kApplicationActiveEnvironment, environment));
-  CComBSTR internalName;
-  if (SUCCEEDED(hostcall::GetString(environment, hostid::kEnvironmentInternalName, internalName))) {
-    name = internalName.m_str;
-  }
+  IGNORE_RESULT(hostcall::GetText(environment, hostid::kEnvironmentInternalName, name));
   return S_OK;
 }
 

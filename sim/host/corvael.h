@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/host/application.h"
@@ -30,6 +31,11 @@ namespace sim::host {
 class Designer : public DocumentHost {
  public:
   explicit Designer(Application& application) : application_(application) {}
+  // The documents may outlive the host's session (an add-in holds them):
+  // their renames no longer reach its index.
+  ~Designer();
+  Designer(const Designer&) = delete;
+  Designer& operator=(const Designer&) = delete;
 
   // A new, never saved document ("Part1", "Assembly2", ...; full file name
   // "", modified), opened and active. The new-document event fires before
@@ -115,7 +121,9 @@ class Designer : public DocumentHost {
   bool WriteFile(const std::wstring& path, const Document& document);
 
   Application& application_;
-  std::vector<Ref<Document>> made_;
+  // Every document the host made, kept for its life (it may be released
+  // while the add-in still holds it).
+  std::unordered_map<Document*, Ref<Document>> made_;
   std::vector<Ref<DispatchObject>> occurrences_;
   // The full file names of the documents that each written file places,
   // keyed by the file's name as written.

@@ -44,7 +44,11 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   if (const IID* kind = KindInterface(type)) AnswerInterface(*kind);
   DefineProperty(ids::kDocumentType, VT_I4, Access::kRead, Variant::Int(static_cast<LONG>(type)));
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
-  DefineProperty(ids::kFullFileName, VT_BSTR, Access::kReadWrite, Variant::String(fullFileName));
+  DefineProperty(ids::kFullFileName, VT_BSTR, Access::kRead, Variant::String(fullFileName));
+  Define(ids::kFullFileName, DISPATCH_PROPERTYPUT, {Param{VT_BSTR}}, [this](const Arguments& arguments, Variant&) {
+    SetFullFileName(arguments.Text(0));
+    return S_OK;
+  });
   DefineProperty(ids::kDirty, VT_BOOL, Access::kReadWrite, Variant::Bool(fullFileName.empty()));
   DefineProperty(ids::kSaveCount, VT_I4, Access::kRead, Variant::Int(fullFileName.empty() ? 0 : 1));
   AttachAttributeSets(*this);
@@ -69,8 +73,18 @@ void Document::MarkWritten() {
 }
 
 void Document::Rename(std::wstring_view fullFileName, std::wstring_view displayName) {
-  SetProperty(ids::kFullFileName, Variant::String(fullFileName));
   SetProperty(ids::kDisplayName, Variant::String(displayName));
+  SetFullFileName(fullFileName);
+}
+
+void Document::SetFullFileName(std::wstring_view fullFileName) {
+  SetProperty(ids::kFullFileName, Variant::String(fullFileName));
+  if (nameWatcher_) nameWatcher_(this);
+}
+
+void Document::SetLevelOfDetail(std::wstring_view name) {
+  levelOfDetail_ = name;
+  if (nameWatcher_) nameWatcher_(this);
 }
 
 void Document::MarkClosed() {

@@ -6,6 +6,7 @@
 // a drawing's model): directly, and through them at any depth.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,11 @@ class Document : public DispatchObject {
   // The full file name followed by "<name>" of the level of detail that is
   // open, or the full file name alone.
   std::wstring FullDocumentName() const;
-  void SetLevelOfDetail(std::wstring_view name) { levelOfDetail_ = name; }
+  void SetLevelOfDetail(std::wstring_view name);
+  // Told after the full document name changed (a save as, an add-in that
+  // writes the full file name, another level of detail): the host's
+  // documents are found by that name through an index.
+  void WatchName(std::function<void(Document*)> watcher) { nameWatcher_ = std::move(watcher); }
   // False once the host opened the document without showing it.
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; }
@@ -102,10 +107,12 @@ class Document : public DispatchObject {
   void DefineFiles();
   void CollectAll(std::vector<Document*>& into) const;
   void RebuildAllReferences();
+  void SetFullFileName(std::wstring_view fullFileName);
 
   const DocumentType type_;
   bool closed_ = false;
   std::wstring levelOfDetail_;
+  std::function<void(Document*)> nameWatcher_;
   bool visible_ = true;
   Ref<Collection> references_;
   Ref<Collection> allReferences_;

@@ -270,9 +270,7 @@ HRESULT Designer::ActivateDocument(Document* document) {
 }
 
 HRESULT Designer::ReleaseDocument(Document* document) {
-  const bool made =
-      std::any_of(made_.begin(), made_.end(), [&](const Ref<Document>& d) { return d.get() == document; });
-  if (!made || IsOpen(document)) return E_INVALIDARG;
+  if (made_.count(document) == 0 || IsOpen(document)) return E_INVALIDARG;
   const std::wstring subject = Subject(*document);
   for (const LONG timing : {kBefore, afterTiming_}) {
     Ref<NameValueMap> context = Make<NameValueMap>();
@@ -363,13 +361,11 @@ void Designer::DefineDocumentMembers(Document& document) {
   });
 }
 
-bool Designer::IsOpen(Document* document) const {
-  const Collection& open = application_.Documents();
-  for (std::size_t i = 0; i < open.Count(); ++i) {
-    if (open.At(i) == document) return true;
-  }
-  return false;
+Designer::~Designer() {
+  for (auto& [document, held] : made_) held->WatchName({});
 }
+
+bool Designer::IsOpen(Document* document) const { return application_.Documents().Contains(document); }
 
 Document* Designer::Adopt(Ref<Document> document, bool activate) {
   // A document's parent is its Application, handed out without the
@@ -378,10 +374,12 @@ Document* Designer::Adopt(Ref<Document> document, bool activate) {
     result = Variant::Object(&application_);
     return S_OK;
   });
-  made_.push_back(document);
+  made_.emplace(document.get(), document);
   DefineDocumentMembers(*document);
   document->SetHost(this);
-  application_.Documents().Add(document.get());
+  Collection& documents = application_.Documents();
+  document->WatchName([&documents](Document* renamed) { documents.Reindex(renamed); });
+  documents.Add(document.get());
   if (activate) application_.SetActiveDocument(document.get());
   return document.get();
 }

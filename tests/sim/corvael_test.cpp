@@ -205,6 +205,47 @@ TEST_F(CorvaelTest, DocumentIsFoundByTheFullFileNameItWasGiven) {
   EXPECT_EQ(static_cast<IDispatch*>(part), found.pdispVal);
 }
 
+// Documents are found by name through an index: it follows every change of
+// the name and forgets a closed document, so that neither an old name nor a
+// closed document is found.
+TEST_F(CorvaelTest, TheDocumentsAreFoundByTheNameTheyHaveNow) {
+  Designer& designer = corvael_.User();
+  Collection& documents = corvael_.App().Documents();
+  Document* gear = nullptr;
+  Document* cover = nullptr;
+  ASSERT_EQ(S_OK, designer.OpenDocument(L"C:\\Work\\Gear.qpt", &gear));
+  ASSERT_EQ(S_OK, designer.OpenDocument(L"C:\\Work\\Cover.qpt<Simple>", &cover));
+  EXPECT_EQ(cover, documents.Find(L"c:\\work\\cover.QPT<simple>"));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\Cover.qpt"));
+
+  // A copy leaves the document under its name; a save as renames it.
+  ASSERT_EQ(S_OK, designer.SaveCopyAs(gear, L"C:\\Work\\GearCopy.qpt"));
+  EXPECT_EQ(gear, documents.Find(L"C:\\Work\\Gear.qpt"));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\GearCopy.qpt"));
+  ASSERT_EQ(S_OK, designer.SaveDocumentAs(gear, L"C:\\Work\\Wheel.qpt"));
+  EXPECT_EQ(gear, documents.Find(L"C:\\Work\\Wheel.qpt"));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\Gear.qpt"));
+
+  // An add-in that writes the full file name, and another level of detail.
+  ASSERT_EQ(S_OK, PutProperty(gear, ids::kFullFileName, Variant::String(L"C:\\Work\\Hub.qpt")));
+  EXPECT_EQ(gear, documents.Find(L"C:\\Work\\Hub.qpt"));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\Wheel.qpt"));
+  cover->SetLevelOfDetail(L"");
+  EXPECT_EQ(cover, documents.Find(L"C:\\Work\\Cover.qpt"));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\Cover.qpt<Simple>"));
+
+  // Closed and released: not found, and opening the file makes a new one.
+  Ref<IDispatch> held(gear);
+  ASSERT_EQ(S_OK, designer.CloseDocument(gear));
+  EXPECT_EQ(nullptr, documents.Find(L"C:\\Work\\Hub.qpt"));
+  ASSERT_EQ(S_OK, designer.ReleaseDocument(gear));
+  Document* reopened = nullptr;
+  ASSERT_EQ(S_OK, designer.OpenDocument(L"C:\\Work\\Hub.qpt", &reopened));
+  EXPECT_NE(gear, reopened);
+  EXPECT_EQ(reopened, documents.Find(L"C:\\Work\\Hub.qpt"));
+  EXPECT_EQ(2u, documents.Count());
+}
+
 TEST_F(CorvaelTest, ClosingLeavesAnObjectThatFailsAndActivatesTheNewestOther) {
   Designer& designer = corvael_.User();
   Document* first = designer.NewDocument(DocumentType::kPart);

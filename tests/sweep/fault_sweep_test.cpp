@@ -6,7 +6,8 @@
 // nothing may be left behind: no symbol that the protocol set still set
 // (unless the gateway keeps its reset, which the next request sends), no
 // reservation that the protocol released still held without the add-in
-// knowing it, the transfer bracket closed, no record that the PDM made
+// knowing it, the transfer bracket closed, no dialog protocol left open
+// that neither the caller nor the log knows of, no record that the PDM made
 // unknown to the add-in unless the log names the loss.
 //
 // Each protocol the add-in gains is a row of Protocols(); the summary line
@@ -548,6 +549,25 @@ class SweepRun {
       if (before.FindRecord(Folder::kDocuments, record.key) != nullptr) continue;
       if (outcome.find(record.path) == std::wstring::npos && !logged(L"not known to the add-in"))
         fail(L"record orphaned: " + record.key + L" " + record.path);
+    }
+
+    // Dialog protocols: the client has no step by which the add-in could end
+    // a protocol; its confirm dialog ends it, and the next start abandons
+    // one left open. So a run without faults leaves none open, and one that
+    // a failed request left open is known: the caller got the failed step's
+    // result, or the log names the dialog that gave no answer, or the add-in
+    // let go of the client (its connection probe before the dialog failed).
+    // A client gone took its open protocol with it.
+    const bool connected = theKestranaApp.HasCallback();
+    const auto& protocols = after.Dialogs().Protocols();
+    for (std::size_t i = before.Dialogs().Protocols().size(); i < protocols.size(); ++i) {
+      if (protocols[i].closed || failure == Failure::kClientGone) continue;
+      const bool resultTold = outcome.rfind(L"0 ", 0) != 0;
+      if (!failed) {
+        fail(L"dialog protocol left open without a fault: " + protocols[i].start);
+      } else if (!resultTold && !logged(L"PDM dialog") && connected) {
+        fail(L"dialog protocol left open unknown to the caller and the log: " + protocols[i].start);
+      }
     }
 
     // The client comes back: what the gateway kept reaches it before the

@@ -7,6 +7,7 @@
 
 #include <atlbase.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -248,6 +249,27 @@ TEST_F(DocumentKeysTest, ADocumentWhoseNameCannotBeReadSendsNothingAndIsAskedAga
   EXPECT_EQ(Requests(), Lines{});
   EXPECT_EQ(StoredKey(bracket), L"");
   EXPECT_STREQ(Core()->GetKeyForDocument(bracket), L"1001");
+}
+
+// The host's name arrives by its BSTR's length: a NUL inside reaches the
+// quoting, which refuses the requests, instead of the part before the NUL
+// being asked for as if it were the name.
+class HostTextsWithNulTest : public DocumentKeysTest {
+ protected:
+  pdmtest::LogLines log_;
+};
+
+TEST_F(HostTextsWithNulTest, ANameWithANulInsideIsRefusedWithALogLineAndNeverAskedFor) {
+  sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
+  const std::wstring withNul(L"C:\\Work\\Bracket.qpt\0.old", 24);
+  bracket->Rename(withNul, L"Bracket.qpt");
+  EXPECT_STREQ(Core()->GetKeyForDocument(bracket), L"");
+  for (const std::wstring& request : Requests()) EXPECT_EQ(request.find(L"Bracket"), std::wstring::npos) << request;
+  EXPECT_EQ(StoredKey(bracket), L"");
+  const Lines lines = log_.Read();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+    return line.find(L"PDM request not sent, a text holds a NUL: C:\\Work\\Bracket.qpt") != std::wstring::npos;
+  }));
 }
 
 TEST_F(DocumentKeysTest, KeyForPathTriesThePathFormsAndKeepsNothing) {

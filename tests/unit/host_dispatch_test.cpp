@@ -2,12 +2,15 @@
 // member that fails reaches the caller as its own HRESULT, although the
 // dispatcher reports it as an exception, so the add-in can tell a missing
 // object from a refused argument; a success code comes back from the call as
-// it is, with the value; the dispatcher's own refusals come back unchanged.
+// it is, with the value; the dispatcher's own refusals come back unchanged;
+// a text arrives by its length.
 #include "core/base/HostDispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <atlbase.h>
+
+#include <string>
 
 #include "sim/host/dispatch_object.h"
 #include "sim/host/ref.h"
@@ -78,6 +81,22 @@ TEST_F(HostDispatchTest, TheDispatchersOwnRefusalsComeBackUnchanged) {
   EXPECT_EQ(hostcall::GetLong(Host(), kNotAMember, count), DISP_E_MEMBERNOTFOUND);
   CComVariant value;
   EXPECT_EQ(hostcall::InvokeAs(Host(), kItem, DISPATCH_METHOD, {}, VT_DISPATCH, value), DISP_E_BADPARAMCOUNT);
+}
+
+// A host's text arrives whole, by its length: a NUL inside stays in it, so
+// that the checks where it is used see it; a failed read leaves "".
+TEST_F(HostDispatchTest, ATextArrivesByItsLengthWithANulInside) {
+  const std::wstring withNul(L"Part1\0.old", 10);
+  host_->SetProperty(kName, Variant::String(withNul));
+  CString name = L"stale";
+  ASSERT_EQ(hostcall::GetText(Host(), kName, name), S_OK);
+  EXPECT_EQ(name.GetLength(), 10);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(name), 10), withNul);
+
+  host_->FailNextCalls(kName, 1, E_FAIL);
+  EXPECT_EQ(hostcall::GetText(Host(), kName, name), E_FAIL);
+  EXPECT_TRUE(name.IsEmpty());
+  EXPECT_TRUE(hostcall::TextOf(nullptr).IsEmpty());
 }
 
 }  // namespace
