@@ -22,7 +22,7 @@ class CSaveDocumentHandler {
   // Only the application sink's destructor ends the pipeline.
   static void DeleteInstance();
 
-  CSaveDocumentHandler() = default;
+  CSaveDocumentHandler() : m_Steps(PipelineSteps()) {}
   ~CSaveDocumentHandler();
   CSaveDocumentHandler(const CSaveDocumentHandler&) = delete;
   CSaveDocumentHandler& operator=(const CSaveDocumentHandler&) = delete;
@@ -78,6 +78,9 @@ class CSaveDocumentHandler {
     const wchar_t* traceLabel = nullptr;
   };
   static int RunChain(const Steps& steps, const ChainRun& run);
+  // The chain that the save events run: the fourteen members above.
+  Steps m_Steps;
+  int RunPipeline(const ChainRun& run) const { return RunChain(m_Steps, run); }
 
   // While one save event is served another may arrive (a PDM dialog pumps
   // messages, a registration saves a component): the inner event gives the

@@ -100,7 +100,7 @@ HRESULT CZELDApplicationEvents::OnSaveDocument(IDispatch* document, LONG timing,
   run.updateFromPDM = theIComponentManager.m_bCreateSubstitutesRunning != 1;
   run.application = core->GetApplication();
   run.traceLabel = timing == kSaveBefore ? L"before" : L"after";
-  IGNORE_RESULT(CSaveDocumentHandler::RunChain(handler->PipelineSteps(), run));
+  IGNORE_RESULT(handler->RunPipeline(run));
   return S_OK;
 }
 
