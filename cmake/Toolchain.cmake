@@ -8,6 +8,7 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 option(ZEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZEL_BENCH "Build the save benchmark under bench/ (an optimised build)" OFF)
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 if(ZEL_SANITIZE)
@@ -15,6 +16,9 @@ if(ZEL_SANITIZE)
   # warnings stay errors in the normal build only.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(ZEL_BENCH)
+  # Optimised, GCC 12 reports spurious uninitialised reads and overflows in
+  # the standard library's inlined code; the benchmark is no gate.
 else()
   add_compile_options(-Werror)
 endif()

@@ -5,6 +5,8 @@
 #                              main job needs no more)
 #   install-deps.sh --windows  that, and the Windows build and Wine to run it
 #                              (the test command)
+#   install-deps.sh --bench    that of the Linux build, and Google Benchmark
+#                              for the save benchmark (bench/README.md)
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev)
@@ -16,8 +18,11 @@ case "${1:-}" in
     # Wine to run the result.
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev googletest wine64)
     ;;
+  --bench)
+    packages+=(libbenchmark-dev)
+    ;;
   *)
-    echo "usage: $0 [--windows]" >&2
+    echo "usage: $0 [--windows | --bench]" >&2
     exit 2
     ;;
 esac
