@@ -406,6 +406,25 @@ TEST_F(SaveEventTest, AnExceptionOutOfAGuardedStepStillEnablesTheWindows) {
   EXPECT_TRUE(IsWindowEnabled(host_.App().MainWindow()));
 }
 
+// The pipeline's state lives from the first save until the application
+// sink goes: a new sink's first save starts from the initial values.
+TEST_F(SaveEventTest, TheApplicationSinkTakesThePipelineWithIt) {
+  Document* part = Open(L"Reserved.qpt", false);
+  Save(part, kBefore, Folder() + L"\\Copies\\Free.qdw");
+  CSaveDocumentHandler* handler = CSaveDocumentHandler::GetInstance();
+  handler->AddDocumentToUnlock(L"5001");
+  handler->m_strActiveUpdateKey = L"5001";
+  sink_.Release();
+  handler = CSaveDocumentHandler::GetInstance();
+  EXPECT_TRUE(handler->m_UnlockKeys.empty());
+  EXPECT_TRUE(handler->m_strActiveUpdateKey.IsEmpty());
+  EXPECT_TRUE(handler->m_strSaveCopyName.IsEmpty());
+  EXPECT_EQ(handler->m_pDocument, nullptr);
+  CComObject<CZELDApplicationEvents>* sink = nullptr;
+  ASSERT_EQ(CComObject<CZELDApplicationEvents>::CreateInstance(&sink), S_OK);
+  sink_ = sink;
+}
+
 TEST(MatchActiveKey, ComparesWithTheRecordedUpdateKeyLetterCaseAside) {
   struct Row {
     ULONG running;
