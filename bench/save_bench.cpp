@@ -124,8 +124,23 @@ long PeakMemoryKiB() {
   return usage.ru_maxrss;
 }
 
+// Google Benchmark calls a benchmark several times to find its iteration
+// count: the session of one size is built once and kept until another size
+// is asked (the add-in is one per process, so only one session lives).
+std::unique_ptr<SaveSession> g_session;
+int g_sessionSize = -1;
+
+SaveSession& SessionOf(int components) {
+  if (components != g_sessionSize) {
+    g_session.reset();
+    g_session = std::make_unique<SaveSession>(components);
+    g_sessionSize = components;
+  }
+  return *g_session;
+}
+
 void SaveAssembly(benchmark::State& state, bool allEdited) {
-  SaveSession session(static_cast<int>(state.range(0)));
+  SaveSession& session = SessionOf(static_cast<int>(state.range(0)));
   const std::vector<sim::host::Document*> written = session.Written(allEdited);
   // The first save resolves every key; the ones measured find them held.
   session.Save(written);
@@ -141,9 +156,22 @@ void SaveAssembly(benchmark::State& state, bool allEdited) {
 void AssemblyAloneEdited(benchmark::State& state) { SaveAssembly(state, false); }
 void AllEdited(benchmark::State& state) { SaveAssembly(state, true); }
 
-BENCHMARK(AssemblyAloneEdited)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(AllEdited)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// By size, so that both kinds of one size share its session.
+BENCHMARK(AssemblyAloneEdited)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(AllEdited)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssemblyAloneEdited)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AllEdited)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssemblyAloneEdited)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AllEdited)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  // The add-in goes before the process's globals do.
+  g_session.reset();
+  benchmark::Shutdown();
+  return 0;
+}
