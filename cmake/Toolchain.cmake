@@ -12,6 +12,7 @@ option(ZEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 # own, scripts/run-fuzz.sh): every object is instrumented for coverage and
 # checked by the sanitizers; only the targets link libFuzzer's main.
 option(ZEL_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
+option(ZEL_BENCH "Build the save benchmark under bench/ (an optimised build)" OFF)
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 if(ZEL_FUZZ)
@@ -26,6 +27,9 @@ elseif(ZEL_SANITIZE)
   # warnings stay errors in the normal build only.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(ZEL_BENCH)
+  # Optimised, GCC 12 reports spurious uninitialised reads and overflows in
+  # the standard library's inlined code; the benchmark is no gate.
 else()
   add_compile_options(-Werror)
 endif()

@@ -4,13 +4,46 @@
 #include "core/kernel/AddInCore.h"
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
+#include "core/base/MsgHandler.h"
 #include "lifecycle/IComponentManager.h"
+#include "lifecycle/PlaceFromPDMState.h"
+#include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDUserInputEvents.h"
+#include "pdm/KestranaApplication.h"
 #include "zel/pending.h"
 
 namespace {
 
 constexpr LONG kReleaseBefore = 4097;
+constexpr LONG kSaveBefore = CSaveDocumentHandler::kBefore;
+constexpr LONG kCancel = CSaveDocumentHandler::kCancel;
+constexpr LONG kDrawing = 12292;
+constexpr DISPID kDocumentDirty = 0x3000208;
+constexpr DISPID kNameValueMapValue = 0x3004C02;
+constexpr int kClientGoneSlot = 9;
+constexpr int kWriteRefusedMessage = 538;
+constexpr UINT kWarning = 0x30;
+
+// The full file name of the copy that the host writes; "" for an ordinary
+// save, and for a context that holds no text under the name.
+CString SaveCopyNameOf(IDispatch* context) {
+  if (context == nullptr) return CString();
+  CComVariant value;
+  CComVariant name(L"SaveCopyAsFileName");
+  if (FAILED(hostcall::Invoke(context, kNameValueMapValue, DISPATCH_PROPERTYGET, {name}, &value)) ||
+      value.vt != VT_BSTR || value.bstrVal == nullptr)
+    return CString();
+  return CString(value.bstrVal);
+}
+
+// Whether the designer may not write the dirty document: no write right
+// while its file could be written, or a drawing saved in place that nobody
+// holds although the configuration wants locks.
+bool IsWriteRefused(IDispatch* document, const CString& key, const CString& saveCopyName) {
+  if (!theKestranaApp.HasWriteRight(key) && theHostAppHelper.IsDocumentFileWritable(document) == 1) return true;
+  return saveCopyName.IsEmpty() && CZELDApplicationEvents::GetDocumentType(document) == kDrawing &&
+         theKestranaApp.IsLockAllowed() && theKestranaApp.GetLockUser(key).IsEmpty();
+}
 
 // The answer of an event that the add-in does not serve.
 HRESULT NotServed(const LONG* handlingCode) { return handlingCode != nullptr ? E_NOTIMPL : E_POINTER; }
@@ -20,7 +53,7 @@ HRESULT NotServed(const LONG* handlingCode) { return handlingCode != nullptr ? E
 CZELDApplicationEvents::~CZELDApplicationEvents() {
   // The save pipeline lives from the first save after activation until the
   // application sink goes.
-  ZELD_PENDING_VOID("CSaveDocumentHandler: deleted with the application sink");
+  CSaveDocumentHandler::DeleteInstance();
 }
 
 HRESULT CZELDApplicationEvents::OnNewDocument(IDispatch*, LONG, IDispatch*, LONG*) {
@@ -31,8 +64,44 @@ HRESULT CZELDApplicationEvents::OnOpenDocument(IDispatch*, BSTR, LONG, IDispatch
   return ZELD_PENDING("CZELDApplicationEvents::OnOpenDocument", E_NOTIMPL);
 }
 
-HRESULT CZELDApplicationEvents::OnSaveDocument(IDispatch*, LONG, IDispatch*, LONG*) {
-  return ZELD_PENDING("CZELDApplicationEvents::OnSaveDocument", E_NOTIMPL);
+HRESULT CZELDApplicationEvents::OnSaveDocument(IDispatch* document, LONG timing, IDispatch* context,
+                                               LONG* handlingCode) {
+  if (handlingCode == nullptr || document == nullptr) return E_POINTER;
+  // A file chosen in the PDM is being placed: its save is the host's own.
+  if (GetPlaceFromPDMState()->m_bPlacingChosenFile == 1) return S_OK;
+  CAddInCore* core = CAddInCore::GetInstance();
+  if (timing == kSaveBefore && FAILED(theKestranaApp.CheckConnection(0, 1, 1))) {
+    CString text;
+    core->GetString(text, kClientGoneSlot);
+    if (!text.IsEmpty()) IGNORE_RESULT(CMsgHandler::TheMsgHandler()->ShowMessageBox(text, 1, kWarning, nullptr));
+    *handlingCode = kCancel;
+    return S_OK;
+  }
+  CSaveDocumentHandler* handler = CSaveDocumentHandler::GetInstance();
+  const CSaveDocumentHandler::EventScope scope(*handler);
+  handler->BeginSave(document, timing, handlingCode);
+  const CString saveCopyName = SaveCopyNameOf(context);
+  if (timing == kSaveBefore) {
+    handler->SetSaveCopyAsName(saveCopyName);
+    VARIANT_BOOL dirty = VARIANT_FALSE;
+    if (SUCCEEDED(hostcall::GetBool(document, kDocumentDirty, dirty)) && dirty == VARIANT_TRUE) {
+      const CString key = core->GetKeyForDocument(document);
+      if (!key.IsEmpty() && IsWriteRefused(document, key, saveCopyName)) {
+        CString text;
+        core->GetMessageText(text, kWriteRefusedMessage, TRUE, key);
+        CMsgHandler::TheMsgHandler()->ShowMessage(text, kWarning, nullptr);
+        *handlingCode = kCancel;
+        return S_OK;
+      }
+    }
+  }
+  CSaveDocumentHandler::ChainRun run;
+  run.dwgFileType = saveCopyName.IsEmpty();
+  run.updateFromPDM = theIComponentManager.m_bCreateSubstitutesRunning != 1;
+  run.application = core->GetApplication();
+  run.traceLabel = timing == kSaveBefore ? L"before" : L"after";
+  IGNORE_RESULT(handler->RunPipeline(run));
+  return S_OK;
 }
 
 HRESULT CZELDApplicationEvents::OnCloseDocument(IDispatch*, BSTR, LONG, IDispatch*, LONG*) {

@@ -6,6 +6,8 @@
 #   install-deps.sh --windows  that, the Windows build and Wine to run it,
 #                              and clang for the fuzz targets (the test
 #                              command)
+#   install-deps.sh --bench    that of the Linux build, and Google Benchmark
+#                              for the save benchmark (bench/README.md)
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev)
@@ -19,8 +21,11 @@ case "${1:-}" in
     # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
     packages+=(clang libclang-rt-dev)
     ;;
+  --bench)
+    packages+=(libbenchmark-dev)
+    ;;
   *)
-    echo "usage: $0 [--windows]" >&2
+    echo "usage: $0 [--windows | --bench]" >&2
     exit 2
     ;;
 esac

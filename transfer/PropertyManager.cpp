@@ -2,13 +2,29 @@
 
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
+#include "components/VarigroupManager.h"
+#include "components/VaripieceManager.h"
+#include "pdm/KestranaApplication.h"
 #include "zel/pending.h"
+#include "zel/result.h"
 
 namespace {
 
 constexpr DISPID kDocumentPropertySets = 0x300021F;
 constexpr DISPID kPropertyValue = 0x3001D03;
 constexpr DISPID kPropertyDisplayName = 0x3001D06;
+
+constexpr LONG kAssembly = 12291;
+constexpr LONG kDrawing = 12292;
+constexpr LONG kPresentation = 12293;
+constexpr int kFactory = 1;
+constexpr int kStandardMember = 2;
+constexpr int kUserMember = 3;
+
+constexpr const wchar_t* kSheetKeys[] = {L"QPT",          L"QAM",           L"QDW",       L"QPN",
+                                         L"STDQPT",       L"CRVDWG",        L"",          L"VARIPIECE",
+                                         L"VARIPIECESTD", L"VARIPIECEUSER", L"VARIGROUP", L"VARIGROUPMEMBER"};
+static_assert(std::size(kSheetKeys) == CPropertyManager::kSheetSlots);
 
 // The host's property sets that the add-in names, with the format
 // identifier by which the host finds each whatever its display language.
@@ -42,6 +58,65 @@ CPropertyManager::CPropertyManager() {
     m_SetNames[set.name] = formatId;
     m_FormatIds[formatId] = set.name;
   }
+}
+
+// The owned sets go in slot order.
+CPropertyManager::~CPropertyManager() {
+  for (auto& sheet : m_Sheets) sheet.reset();
+}
+
+const wchar_t* CPropertyManager::SheetKey(SheetSlot slot) { return kSheetKeys[slot]; }
+
+CPropertyManager::SheetSlot CPropertyManager::ChooseSheet(const SheetFacts& facts) {
+  switch (facts.documentType) {
+    case kAssembly:
+      if (facts.varigroup != 1) return kSheetAssembly;
+      return facts.varigroupKind == kStandardMember ? kSheetVarigroupMember : kSheetVarigroup;
+    case kDrawing:
+      return facts.dwgBased ? kSheetDwgDrawing : kSheetDrawing;
+    case kPresentation:
+      return kSheetPresentation;
+    default:
+      // A library part keeps the library's sheet even as a family member.
+      if (facts.libraryPart == 1) return kSheetStdPart;
+      if (facts.varipiece != 1) return kSheetPart;
+      if (facts.varipieceKind == kStandardMember) return kSheetVaripieceStd;
+      if (facts.varipieceKind == kUserMember) return kSheetVaripieceUser;
+      return kSheetVaripiece;
+  }
+}
+
+CPropSet* CPropertyManager::GetPropSheetForDocument(IDispatch* document, int libraryPart) {
+  SheetFacts facts;
+  facts.libraryPart = libraryPart;
+  CComBSTR fullFileName;
+  if (document != nullptr && SUCCEEDED(hostcall::GetString(document, hostid::kDocumentFullFileName, fullFileName))) {
+    const CString name(fullFileName.m_str);
+    facts.dwgBased = name.GetLength() >= 4 && name.Right(4).CompareNoCase(L".dwg") == 0;
+  }
+  if (document != nullptr) IGNORE_RESULT(hostcall::GetLong(document, hostid::kDocumentType, facts.documentType));
+  if (facts.documentType == kAssembly) {
+    facts.varigroup = theVarigroupManager.Classify(document, facts.varigroupKind);
+  } else if (facts.documentType != kDrawing && facts.documentType != kPresentation && libraryPart != 1) {
+    facts.varipiece = theVaripieceManager.Classify(document, facts.varipieceKind);
+  }
+  const SheetSlot slot = ChooseSheet(facts);
+  if (m_Sheets[slot]) return m_Sheets[slot].get();
+  return LoadSheet(slot, theKestranaApp.GetTransferDataFile(SheetKey(slot)));
+}
+
+CPropSet* CPropertyManager::GetVirtualComponentSheet(const CString& partKey) {
+  if (m_Sheets[kSheetVirtualComponent]) return m_Sheets[kSheetVirtualComponent].get();
+  return LoadSheet(kSheetVirtualComponent, theKestranaApp.GetVirtualComponentTransferDataFile(partKey));
+}
+
+// Nothing is kept of a file that did not load: the next request asks the
+// PDM again, so a configuration mended meanwhile takes effect.
+CPropSet* CPropertyManager::LoadSheet(SheetSlot slot, const CString& path) {
+  auto sheet = std::make_unique<CPropSet>();
+  if (path.IsEmpty() || !sheet->Load(path)) return nullptr;
+  m_Sheets[slot] = std::move(sheet);
+  return m_Sheets[slot].get();
 }
 
 CString CPropertyManager::FormatIdOf(const CString& setName) const {
