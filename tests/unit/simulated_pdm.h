@@ -68,6 +68,27 @@ inline std::vector<std::wstring> RequestsSentBy(sim::pdm::KestranaClient& client
   return sim::pdm::DescribeEntries(client.Core().Transcript());
 }
 
+// A gateway of the test's own and the simulated client started with a
+// fixture, with the add-in's log the test's own. A fixture calls StartClient
+// from its SetUp and StopClient from its TearDown.
+class GatewayClientTest : public ::testing::Test {
+ protected:
+  // Hands the gateway the client's callback unless `connect` is false.
+  void StartClient(const wchar_t* fixture, bool connect = true) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_TRUE(StartWithFixture(client_, fixture, connect ? &app_ : nullptr));
+  }
+  void StopClient() {
+    app_.ReleaseCallback();
+    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
+    CoUninitialize();
+  }
+
+  LogLines log_;
+  sim::pdm::KestranaClient client_;
+  CKestranaApplication app_;
+};
+
 // The add-in server activated on a simulated host, its gateway holding the
 // callback of a simulated client started with a fixture; the add-in's log
 // and the host's message boxes are the test's own. A fixture calls
