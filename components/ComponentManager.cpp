@@ -9,6 +9,7 @@
 #include "components/CustomComponentManager.h"
 #include "components/DocumentInfoMap.h"
 #include "components/ModalWindowGuard.h"
+#include "components/PdmDocumentType.h"
 #include "components/SpecialComponentManagers.h"
 #include "components/StdPartManager.h"
 #include "components/VarigroupManager.h"
@@ -150,19 +151,9 @@ CString CComponentManager::CreatePDMDocument(CString& fileName, IDispatch* docum
   CStringList fields;
   IGNORE_RESULT(ComponentSite().BuildFieldList(document, copy == 1 ? L"NewCopyInKESTRANA" : L"NewDocumentInKESTRANA",
                                                &fields, 1));
-  LONG type = 0;
-  if (FAILED(hostcall::GetLong(document, hostid::kDocumentType, type))) return fileName;
   CString docType;
   CString fileType;
-  if (type == hostid::kPartDocument) {
-    docType = L"DTY:QPT";
-    fileType = L"QPT";
-  } else if (type == hostid::kAssemblyDocument) {
-    docType = L"DTY:QAM";
-    fileType = L"QAM";
-  } else {
-    return fileName;
-  }
+  if (!GetPdmDocumentType(document, docType, fileType)) return fileName;
   CModalWindowGuard guard;
   // The hand-over goes on by the file name; a failed step of the PDM's
   // dialog is named in the log, since the PDM may still hold it open.

@@ -7,6 +7,7 @@
 
 #include "components/ComponentSite.h"
 #include "components/ModalWindowGuard.h"
+#include "components/PdmDocumentType.h"
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
 #include "pdm/KestranaApplication.h"
@@ -65,19 +66,9 @@ CString CSpecialComponentMgrBase::CreatePDMDocument(CString& fileName, IDispatch
   GetNewDocMacroName(sheet);
   CStringList fields;
   IGNORE_RESULT(ComponentSite().BuildFieldList(document, sheet, &fields, 1));
-  LONG type = 0;
-  if (FAILED(hostcall::GetLong(document, hostid::kDocumentType, type))) return fileName;
   CString docType;
   CString fileType;
-  if (type == hostid::kPartDocument) {
-    docType = L"DTY:QPT";
-    fileType = L"QPT";
-  } else if (type == hostid::kAssemblyDocument) {
-    docType = L"DTY:QAM";
-    fileType = L"QAM";
-  } else {
-    return fileName;
-  }
+  if (!GetPdmDocumentType(document, docType, fileType)) return fileName;
   CComBSTR fullFileName;
   IGNORE_RESULT(hostcall::GetString(document, hostid::kDocumentFullFileName, fullFileName));
   CString linkName(fullFileName.m_str);

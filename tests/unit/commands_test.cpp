@@ -65,32 +65,12 @@ class RecordingCommand : public CCmdBase {
   std::vector<int>& m_runs;
 };
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public addintest::HostedServerTest {
  protected:
-  CommandsTest() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CComObject<CZELDAddInServer>* server = nullptr;
-    CComObject<CZELDAddInServer>::CreateInstance(&server);
-    m_server = server;
-  }
-  ~CommandsTest() override {
-    if (CAddInCore::m_pInstance != nullptr && CAddInCore::m_pInstance->GetServer() != nullptr) {
-      IGNORE_RESULT(m_server->Deactivate());
-    }
-    theKestranaApp.ReleaseCallback();
-    m_server.Release();
-    CAddInCore::DeleteInstance();
-    theHostAppHelper.ResetInterfaceStyleForTesting();
-    CoUninitialize();
-  }
-
   // The server active in a host of the version and style, connected to the
   // PDM client.
   void Start(bool ribbon = true, LONG majorVersion = 15) {
-    m_host.App().SetRibbonInterface(ribbon);
-    m_host.App().SetVersion(majorVersion, 0);
-    theHostAppHelper.ResetInterfaceStyleForTesting();
-    ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Activate(ribbon, majorVersion));
     ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
   }
 
@@ -124,13 +104,6 @@ class CommandsTest : public ::testing::Test {
       slot = std::move(recorder);
     }
   }
-
-  addintest::ClientIdRegistration m_registration;
-  sim::host::Corvael m_host;
-  sim::host::MessageBoxScript m_boxes;
-  sim::host::DialogScript m_dialogs;
-  CComPtr<CComObject<CZELDAddInServer>> m_server;
-  pdmtest::FakeCallback m_pdm;
 };
 
 // --- The label rule -------------------------------------------------------

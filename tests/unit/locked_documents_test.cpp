@@ -57,26 +57,10 @@ Lines Concat(Lines first, const Lines& second) {
 
 // An activated add-in server whose gateway holds the simulated client's
 // callback.
-class LockedDocumentsTest : public ::testing::Test {
+class LockedDocumentsTest : public pdmtest::ActivatedServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
-    CComObject<CZELDAddInServer>* server = nullptr;
-    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-    server_ = server;
-    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
-  }
-  void TearDown() override {
-    theKestranaApp.ReleaseCallback();
-    if (server_) IGNORE_RESULT(server_->Deactivate());
-    server_.Release();
-    CAddInCore::DeleteInstance();
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartServer(kFixture)); }
+  void TearDown() override { StopServer(); }
 
   Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
   std::wstring LockUser(const wchar_t* key) {
@@ -84,12 +68,6 @@ class LockedDocumentsTest : public ::testing::Test {
     const sim::pdm::Record* document = model.FindRecord(sim::pdm::Folder::kDocuments, key);
     return document != nullptr ? document->Field(L"LockUser").value_or(L"") : L"(no document)";
   }
-
-  pdmtest::LogLines log_;
-  sim::host::MessageBoxScript boxes_;
-  sim::host::Corvael host_;
-  sim::pdm::KestranaClient client_;
-  CComPtr<CComObject<CZELDAddInServer>> server_;
 };
 
 TEST_F(LockedDocumentsTest, ClosingReleasesTheFirstEntryOfItsKeyOnly) {
@@ -196,13 +174,7 @@ TEST_F(LockedDocumentsTest, DeactivationWithAFailingClientAsksNothingAndComplete
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!server_) {
-      CComObject<CZELDAddInServer>* server = nullptr;
-      ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-      server_ = server;
-      ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-      CComPtr<IQRTCallback> callback;
-      ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-      ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+      ASSERT_NO_FATAL_FAILURE(ActivateServer());
     }
     client_.Core().ClearFaults();
     client_.Core().EditModel([](sim::pdm::PdmModel& model) {

@@ -65,18 +65,10 @@ class RecordingPublisher final : public IDWFPublisherLink {
   }
 };
 
-class PdmClientServicesTest : public ::testing::Test {
+class PdmClientServicesTest : public pdmtest::ActivatedServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
-    CComObject<CZELDAddInServer>* server = nullptr;
-    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-    server_ = server;
-    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartServer(kFixture));
     corelinks::SetDWFPublisher(&publisher_);
     folder_ = fs::temp_directory_path() / ("pdm_client_services_test_" + std::to_string(GetCurrentProcessId()));
     fs::remove_all(folder_);
@@ -92,12 +84,7 @@ class PdmClientServicesTest : public ::testing::Test {
   }
   void TearDown() override {
     corelinks::SetDWFPublisher(nullptr);
-    theKestranaApp.ReleaseCallback();
-    if (server_) IGNORE_RESULT(server_->Deactivate());
-    server_.Release();
-    CAddInCore::DeleteInstance();
-    CSettings::DeleteInstanceForTesting();
-    CoUninitialize();
+    StopServer();
     fs::remove_all(folder_);
   }
   std::wstring Path(const char* name) const { return (folder_ / name).wstring(); }
@@ -116,11 +103,6 @@ class PdmClientServicesTest : public ::testing::Test {
     return model.FindRecord(sim::pdm::Folder::kDocuments, L"1001")->Field(L"JOBS").value_or(L"");
   }
 
-  pdmtest::LogLines log_;
-  sim::host::MessageBoxScript boxes_;
-  sim::host::Corvael host_;
-  sim::pdm::KestranaClient client_;
-  CComPtr<CComObject<CZELDAddInServer>> server_;
   RecordingPublisher publisher_;
   fs::path folder_;
   Document* part_ = nullptr;

@@ -98,18 +98,15 @@ class Entries {
   CStringList list_;
 };
 
-class DialogRequestsTest : public ::testing::Test {
+class DialogRequestsTest : public pdmtest::GatewayClientTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     sim::host::InstallMessageBoxScript(boxes_);
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
+    ASSERT_NO_FATAL_FAILURE(StartClient(kFixture));
   }
   void TearDown() override {
-    app_.ReleaseCallback();
     sim::host::RemoveMessageBoxScript();
-    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
-    CoUninitialize();
+    StopClient();
   }
 
   // The requests that one action sent, from a clean transcript.
@@ -137,10 +134,7 @@ class DialogRequestsTest : public ::testing::Test {
     return model.Dialogs().Shown().empty() ? sim::pdm::ShownDialog{} : model.Dialogs().Shown().back();
   }
 
-  pdmtest::LogLines log_;
   sim::host::MessageBoxScript boxes_;
-  sim::pdm::KestranaClient client_;
-  CKestranaApplication app_;
 };
 
 // --- New document -------------------------------------------------------------

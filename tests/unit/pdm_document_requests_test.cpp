@@ -64,17 +64,10 @@ MarkupGroups = Review;Markup
 StatusForNewVersion = .10.20.
 )";
 
-class DocumentRequestsTest : public ::testing::Test {
+class DocumentRequestsTest : public pdmtest::GatewayClientTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
-  }
-  void TearDown() override {
-    app_.ReleaseCallback();
-    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartClient(kFixture)); }
+  void TearDown() override { StopClient(); }
 
   // The requests that one action sent, from a clean transcript.
   Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
@@ -82,10 +75,6 @@ class DocumentRequestsTest : public ::testing::Test {
     client_.Core().ClearTranscript();
     return std::wstring(app_.GetLockUser(key));
   }
-
-  pdmtest::LogLines log_;
-  sim::pdm::KestranaClient client_;
-  CKestranaApplication app_;
 };
 
 TEST_F(DocumentRequestsTest, LockAndUnlockDisableThePreHooksForExactlyTheirProcedure) {

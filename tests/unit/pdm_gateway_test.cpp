@@ -75,27 +75,14 @@ FILE_LINKNAME = W
 
 const wchar_t* YesNo(BOOL value) { return value ? L"TRUE" : L"FALSE"; }
 
-class GatewayTest : public ::testing::Test {
+class GatewayTest : public pdmtest::GatewayClientTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartClient(kFixture, false));  // each test connects when it needs to
   }
-  void TearDown() override {
-    app_.ReleaseCallback();
-    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
-    CoUninitialize();
-  }
+  void TearDown() override { StopClient(); }
 
-  void Connect() {
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(app_.SetCallback(callback), S_OK);
-  }
-
-  pdmtest::LogLines log_;
-  sim::pdm::KestranaClient client_;
-  CKestranaApplication app_;
+  void Connect() { ASSERT_TRUE(pdmtest::Connect(client_, app_)); }
 };
 
 struct MethodCase {

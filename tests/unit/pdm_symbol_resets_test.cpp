@@ -44,17 +44,10 @@ std::wstring Env(const std::wstring& assignment, int result = 0) {
   return L"Call \"___Environment\" \"" + assignment + L"\" \"\" -> " + std::to_wstring(result);
 }
 
-class SymbolResetsTest : public ::testing::Test {
+class SymbolResetsTest : public pdmtest::GatewayClientTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, &app_));
-  }
-  void TearDown() override {
-    app_.ReleaseCallback();
-    CAddInCore::DeleteInstance();  // the switch to the PDM client creates it
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartClient(kFixture)); }
+  void TearDown() override { StopClient(); }
 
   Lines Sent(const std::function<void()>& action) { return pdmtest::RequestsSentBy(client_, action); }
   std::wstring Symbol(const wchar_t* name) {
@@ -71,10 +64,7 @@ class SymbolResetsTest : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  pdmtest::LogLines log_;
   sim::host::MessageBoxScript boxes_;
-  sim::pdm::KestranaClient client_;
-  CKestranaApplication app_;
 };
 
 // Each protocol's reset refused once by the client: the symbol stays set in

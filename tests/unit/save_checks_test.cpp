@@ -77,18 +77,10 @@ class RecordingLinks final : public ISaveOperationLink, public IPropertyPassLink
   HRESULT UpdateDisplayNames(IDispatch*, int) override { return S_OK; }
 };
 
-class SaveChecksTest : public ::testing::Test {
+class SaveChecksTest : public pdmtest::ActivatedServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
-    CComObject<CZELDAddInServer>* server = nullptr;
-    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-    server_ = server;
-    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartServer(kFixture));
     corelinks::SetSaveOperation(&links_);
     corelinks::SetPropertyPasses(&links_);
     document_ = host_.User().NewDocument(sim::host::DocumentType::kPart);
@@ -97,12 +89,7 @@ class SaveChecksTest : public ::testing::Test {
   void TearDown() override {
     corelinks::SetSaveOperation(nullptr);
     corelinks::SetPropertyPasses(nullptr);
-    theKestranaApp.ReleaseCallback();
-    if (server_) IGNORE_RESULT(server_->Deactivate());
-    server_.Release();
-    CAddInCore::DeleteInstance();
-    CSettings::DeleteInstanceForTesting();
-    CoUninitialize();
+    StopServer();
   }
 
   std::wstring LockUser() {
@@ -114,11 +101,6 @@ class SaveChecksTest : public ::testing::Test {
     return pdmtest::RequestsSentBy(client_, action);
   }
 
-  pdmtest::LogLines log_;
-  sim::host::MessageBoxScript boxes_;
-  sim::host::Corvael host_;
-  sim::pdm::KestranaClient client_;
-  CComPtr<CComObject<CZELDAddInServer>> server_;
   RecordingLinks links_;
   sim::host::Document* document_ = nullptr;
 };

@@ -43,18 +43,10 @@ std::wstring FromUtf16Bytes(const std::vector<BYTE>& bytes) {
   return text;
 }
 
-class SwitchToPdmTest : public ::testing::Test {
+class SwitchToPdmTest : public pdmtest::ActivatedServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
-    CComObject<CZELDAddInServer>* server = nullptr;
-    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-    server_ = server;
-    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartServer(kFixture));
     // The caption and the three parts of the question, from their messages.
     for (const auto& [slot, message] : {std::pair{3, 230}, std::pair{4, 231}, std::pair{6, 541}, std::pair{7, 542}})
       CAddInCore::GetInstance()->LoadStringSlot(slot, message);
@@ -67,12 +59,7 @@ class SwitchToPdmTest : public ::testing::Test {
   void TearDown() override {
     service_.Stop();
     g_bSwitchedToPDMWithQuestion = 0;
-    theKestranaApp.ReleaseCallback();
-    if (server_) IGNORE_RESULT(server_->Deactivate());
-    server_.Release();
-    CAddInCore::DeleteInstance();
-    CSettings::DeleteInstanceForTesting();
-    CoUninitialize();
+    StopServer();
   }
 
   std::vector<std::wstring> Commands() {
@@ -81,12 +68,7 @@ class SwitchToPdmTest : public ::testing::Test {
     return commands;
   }
 
-  pdmtest::LogLines log_;
-  sim::host::MessageBoxScript boxes_;
-  sim::host::Corvael host_;
-  sim::pdm::KestranaClient client_;
   sim::pdm::DdeService service_;
-  CComPtr<CComObject<CZELDAddInServer>> server_;
   sim::host::Document* document_ = nullptr;
 };
 

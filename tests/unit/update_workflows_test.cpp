@@ -93,18 +93,10 @@ class RecordingPasses final : public IPropertyPassLink {
   }
 };
 
-class UpdateWorkflowsTest : public ::testing::Test {
+class UpdateWorkflowsTest : public pdmtest::ActivatedServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_TRUE(pdmtest::StartWithFixture(client_, kFixture, nullptr));
-    CComObject<CZELDAddInServer>* server = nullptr;
-    ASSERT_EQ(CComObject<CZELDAddInServer>::CreateInstance(&server), S_OK);
-    server_ = server;
-    ASSERT_EQ(server_->Activate(host_.Site(), VARIANT_TRUE), S_OK);
-    CComPtr<IQRTCallback> callback;
-    ASSERT_EQ(client_.GetCallback(&callback), S_OK);
-    ASSERT_EQ(theKestranaApp.SetCallback(callback), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartServer(kFixture));
     passes_.observe = [this](const wchar_t* kind, int recursive) {
       std::vector<std::wstring> open;
       for (const auto& transaction : host_.App().Transactions().Started()) {
@@ -120,23 +112,13 @@ class UpdateWorkflowsTest : public ::testing::Test {
   void TearDown() override {
     corelinks::SetPropertyPasses(nullptr);
     corelinks::SetLevelOfDetailChoice(nullptr);
-    theKestranaApp.ReleaseCallback();
-    if (server_) IGNORE_RESULT(server_->Deactivate());
-    server_.Release();
-    CAddInCore::DeleteInstance();
-    CSettings::DeleteInstanceForTesting();
-    CoUninitialize();
+    StopServer();
   }
 
   HWND MainWindow() {
     return reinterpret_cast<HWND>(static_cast<LONG_PTR>(host_.App().Property(ids::kMainWindow).lVal));
   }
 
-  pdmtest::LogLines log_;
-  sim::host::MessageBoxScript boxes_;
-  sim::host::Corvael host_;
-  sim::pdm::KestranaClient client_;
-  CComPtr<CComObject<CZELDAddInServer>> server_;
   RecordingPasses passes_;
   Document* part_ = nullptr;
 };
@@ -309,7 +291,8 @@ TEST_F(FamilyFileTypeTest, TheOldFileGoesOnlyOnceTheNewOneIsWritten) {
     EXPECT_EQ(FileType(), L"VARIPIECE");
     EXPECT_EQ(part_->FullFileName(), Path(c.fileAfter));
     EXPECT_EQ(fs::exists(folder_ / "Bracket.crvprt"), c.oldFileKept);
-    EXPECT_EQ(part_->CallCountForTesting(ids::kSaveDocumentAs) - saves, std::wstring(c.newName) == L"Bracket.crvprt" ? 0 : 1);
+    EXPECT_EQ(part_->CallCountForTesting(ids::kSaveDocumentAs) - saves,
+              std::wstring(c.newName) == L"Bracket.crvprt" ? 0 : 1);
     for (const auto& entry : fs::directory_iterator(folder_)) {
       if (entry.path().filename() != "Bracket.crvprt" && entry.path().filename() != "BRACKET.crvprt")
         fs::remove(entry.path());

@@ -74,34 +74,11 @@ std::wstring Describe(CommandBarControls& controls) {
   return text;
 }
 
-class UserInterfaceTest : public ::testing::Test {
+class UserInterfaceTest : public addintest::HostedServerTest {
  protected:
-  UserInterfaceTest() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CComObject<CZELDAddInServer>* server = nullptr;
-    CComObject<CZELDAddInServer>::CreateInstance(&server);
-    m_server = server;
-  }
-  ~UserInterfaceTest() override {
-    if (CAddInCore::m_pInstance != nullptr && CAddInCore::m_pInstance->GetServer() != nullptr) {
-      IGNORE_RESULT(m_server->Deactivate());
-    }
-    theKestranaApp.ReleaseCallback();
-    m_server.Release();
-    CAddInCore::DeleteInstance();
-    theHostAppHelper.ResetInterfaceStyleForTesting();
-    CoUninitialize();
-  }
-
-  void Activate(bool ribbon = true, LONG majorVersion = 15) {
-    m_host.App().SetRibbonInterface(ribbon);
-    m_host.App().SetVersion(majorVersion, 0);
-    theHostAppHelper.ResetInterfaceStyleForTesting();
-    ASSERT_EQ(m_server->Activate(m_host.Site(), VARIANT_TRUE), S_OK);
-  }
   // Activated, connected to the PDM client and installed.
   void Install(bool ribbon = true, LONG majorVersion = 15) {
-    Activate(ribbon, majorVersion);
+    ASSERT_NO_FATAL_FAILURE(Activate(ribbon, majorVersion));
     ASSERT_EQ(theKestranaApp.SetCallback(static_cast<IQRTCallback*>(&m_pdm)), S_OK);
     ASSERT_EQ(m_server->InstallCommands(), S_OK);
   }
@@ -162,13 +139,6 @@ class UserInterfaceTest : public ::testing::Test {
     m_host.App().SetActiveEnvironment(L"ZELDTestEnvironment");
     m_host.App().ActiveEnvironment()->SetProperty(ids::kEnvironmentInternalName, sim::host::Variant::String(reported));
   }
-
-  addintest::ClientIdRegistration m_registration;
-  sim::host::Corvael m_host;
-  sim::host::MessageBoxScript m_boxes;
-  sim::host::DialogScript m_dialogs;
-  CComPtr<CComObject<CZELDAddInServer>> m_server;
-  pdmtest::FakeCallback m_pdm;
 };
 
 // --- Command states and ribbon by environment -------------------------------

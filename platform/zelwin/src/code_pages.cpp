@@ -8,9 +8,11 @@
 #include <string>
 
 #include "guard.h"
+#include "text.h"
 
 namespace {
 
+using zelwin::detail::AppendUtf8;
 using zelwin::detail::NoThrow;
 
 constexpr UINT kWindows1252 = 1252;
@@ -117,24 +119,6 @@ char32_t NextCharacter(const wchar_t* text, std::size_t size, std::size_t& i) {
 }
 
 bool IsUnpaired(char32_t c) { return (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Copies a converted text to the caller's buffer, or answers its size when
 // the caller asks for it (a size of 0).

@@ -7,6 +7,17 @@ namespace zelwin::detail {
 
 namespace {
 
+constexpr wchar_t kReplacement = 0xFFFD;
+
+// The C.UTF-8 locale carries the full Unicode case mapping; the process's
+// own locale (usually "C") knows only ASCII.
+locale_t CaseLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return locale;
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -24,17 +35,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-constexpr wchar_t kReplacement = 0xFFFD;
-
-// The C.UTF-8 locale carries the full Unicode case mapping; the process's
-// own locale (usually "C") knows only ASCII.
-locale_t CaseLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
-
-}  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
   std::string out;

@@ -11,6 +11,9 @@ namespace zelwin::detail {
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// Appends the UTF-8 bytes of one code point; the caller replaces what UTF-8
+// cannot carry (surrogates, values past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
 
 // Text from UTF-16 code units, as Windows stores it in binary layouts (the
 // encoder is zel/utf16.h).

@@ -15,11 +15,8 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
   return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindWindowLocked(desktop, hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+    if (!window) return FALSE;
     return window->enabled ? TRUE : FALSE;
   });
 }
@@ -30,11 +27,8 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     bool wasEnabled;
     {
       std::lock_guard<std::mutex> lock(desktop.guard);
-      Window* window = FindWindowLocked(desktop, hWnd);
-      if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-      }
+      Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+      if (!window) return FALSE;
       wasEnabled = window->enabled;
       window->enabled = bEnable != FALSE;
     }
@@ -59,11 +53,8 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindWindowLocked(desktop, hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+    if (!window) return nullptr;
     // Only a window of the calling thread's input (its own, or an attached
     // thread's) can be activated.
     if (!ThreadsAttachedLocked(desktop, window->threadId, CurrentThreadIdLocked(desktop))) {
@@ -91,11 +82,8 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindWindowLocked(desktop, hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+    if (!window) return FALSE;
     desktop.foreground = hWnd;
     const auto owner = desktop.threads.find(window->threadId);
     if (owner != desktop.threads.end()) owner->second->active = hWnd;

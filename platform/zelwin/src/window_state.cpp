@@ -73,6 +73,12 @@ Window* FindWindowLocked(Desktop& desktop, HWND hwnd) {
   return it == desktop.windows.end() ? nullptr : &it->second;
 }
 
+Window* WindowOrInvalidHandleLocked(Desktop& desktop, HWND hwnd) {
+  Window* window = FindWindowLocked(desktop, hwnd);
+  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
+}
+
 bool SameClassName(const WindowClass& windowClass, LPCWSTR name) {
   return IS_INTRESOURCE(name) ? windowClass.atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
                               : zelwin::detail::EqualsIgnoringCase(windowClass.name, name);

@@ -123,6 +123,9 @@ ThreadState& CurrentThreadLocked(Desktop& desktop);
 DWORD CurrentThreadIdLocked(Desktop& desktop);
 
 Window* FindWindowLocked(Desktop& desktop, HWND hwnd);
+// As FindWindowLocked, and a handle that names no window sets
+// ERROR_INVALID_WINDOW_HANDLE, as the SDK's window functions do.
+Window* WindowOrInvalidHandleLocked(Desktop& desktop, HWND hwnd);
 
 bool SameClassName(const WindowClass& windowClass, LPCWSTR name);
 

@@ -257,11 +257,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     Desktop& desktop = TheDesktop();
     {
       std::lock_guard<std::mutex> lock(desktop.guard);
-      Window* window = FindWindowLocked(desktop, hWnd);
-      if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-      }
+      Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+      if (!window) return FALSE;
       if (window->threadId != CurrentThreadIdLocked(desktop)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -286,11 +283,8 @@ HWND WINAPI GetParent(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindWindowLocked(desktop, hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+    if (!window) return nullptr;
     // The parent of a child; the owner of a popup; nothing for an overlapped window.
     return (window->style & (WS_CHILD | WS_POPUP)) ? window->parent : nullptr;
   });
@@ -300,11 +294,8 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   return NoThrow<DWORD>(0, [&]() -> DWORD {
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
-    const Window* window = FindWindowLocked(desktop, hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+    if (!window) return 0;
     if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
     return window->threadId;
   });
@@ -315,11 +306,8 @@ BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     Desktop& desktop = TheDesktop();
     {
       std::lock_guard<std::mutex> lock(desktop.guard);
-      Window* window = FindWindowLocked(desktop, hWnd);
-      if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-      }
+      Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+      if (!window) return FALSE;
       // Another thread's window takes the text directly, as its
       // DefWindowProcW would (see SendToWindow).
       if (window->threadId != CurrentThreadIdLocked(desktop)) {
@@ -339,9 +327,8 @@ int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     Desktop& desktop = TheDesktop();
     {
       std::lock_guard<std::mutex> lock(desktop.guard);
-      const Window* window = FindWindowLocked(desktop, hWnd);
+      const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
       if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         lpString[0] = L'\0';
         return 0;
       }
