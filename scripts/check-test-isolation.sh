@@ -17,11 +17,13 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 status=0
 for program in platform_tests addin_unit_tests addin_module_tests sim_tests runner_tests; do
-  binary=$folder/tests/$program
+  # From the folder where CTest runs them too: what a test writes below its
+  # working folder stays in the build.
+  tests=$folder/tests
   for seed in "${seeds[@]}"; do
-    GTEST_OUTPUT= "$binary" --gtest_shuffle --gtest_random_seed="$seed" >"$logs/$program.$seed" 2>&1 &
+    (cd "$tests" && GTEST_OUTPUT= exec "./$program" --gtest_shuffle --gtest_random_seed="$seed") >"$logs/$program.$seed" 2>&1 &
     shuffled=$!
-    GTEST_OUTPUT= "$binary" >"$logs/$program.$seed.beside" 2>&1 &
+    (cd "$tests" && GTEST_OUTPUT= exec "./$program") >"$logs/$program.$seed.beside" 2>&1 &
     beside=$!
     if ! wait "$shuffled"; then
       echo "FAILED: $program --gtest_shuffle --gtest_random_seed=$seed"
