@@ -156,11 +156,14 @@ HRESULT CAddInCore::FindRelatedDrawing(CString& path) {
     path = theKestranaApp.GetDocumentName(drawings.front());
   } else {
     const CModalWindowGuard windows(GetApplication());
-    theKestranaApp.SetSymbol(L"tempZelkey", key);
     CString selected;
-    IGNORE_RESULT(theKestranaApp.SelectRelatedDrawing(L"#TxCRVT740", L"QDW CRVDWG", selected));
+    {
+      // Cleared after the dialog, or kept for the next request when the
+      // client cannot take it now.
+      const CPdmSymbolScope model(theKestranaApp, L"tempZelkey", key, CString());
+      IGNORE_RESULT(theKestranaApp.SelectRelatedDrawing(L"#TxCRVT740", L"QDW CRVDWG", selected));
+    }
     path = selected;
-    theKestranaApp.SetSymbol(L"tempZelkey", CString());
     IGNORE_RESULT(theHostAppHelper.BringCorvaelToTop());
   }
   return hr;

@@ -107,14 +107,23 @@ void CAddInCore::ReserveForWrite(IDispatch* document, const CString& key, CSetti
   const int lockAnswer = theKestranaApp.LockDocument(key);
   if (!IsReservedByDesigner(lockAnswer, key)) {
     // Written unreserved, the designer's changes would meet another user's:
-    // the write is refused as without permission, and there is nothing to
-    // release afterwards.
-    CMsgHandler::TheMsgHandler()->ShowMessage(NoPermissionText(*this, key, IsReservedByOtherUser(key)),
-                                              MB_ICONEXCLAMATION, theHostAppHelper.GetMainWindow());
+    // the write is refused as without permission.
+    const bool reservedByOther = IsReservedByOtherUser(key);
+    // A lost answer or a failed read-back may hide a reservation that the
+    // PDM did take: the log names it for whoever releases it there.
+    if (!reservedByOther) {
+      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kError,
+                                               L"Reservation of ZELKEY = %s not confirmed, the PDM may hold it",
+                                               static_cast<const wchar_t*>(key));
+    }
+    CMsgHandler::TheMsgHandler()->ShowMessage(NoPermissionText(*this, key, reservedByOther), MB_ICONEXCLAMATION,
+                                              theHostAppHelper.GetMainWindow());
     handlingCode = kCancelWrite;
     return;
   }
-  if (theKestranaApp.IsJobServerRunning()) AddLockedDocument(key);
+  // The job server's reservations are released when the add-in goes; a
+  // failed probe does not stop a job server that the settings know of.
+  if (theKestranaApp.IsJobServerRunning() || settings.m_bJobServerRunning != 0) AddLockedDocument(key);
   if (match == kOtherDocumentUpdating) corelinks::AddDocumentToUnlock(key);
 }
 

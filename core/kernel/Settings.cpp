@@ -15,7 +15,14 @@ CSettings* CSettings::m_pInstance = nullptr;
 
 CSettings* CSettings::GetInstance() {
   if (!m_pInstance) {
+    // Reading the PDM's values may reach the add-in again (a client lost on
+    // the way offers the switch to it): that call finds no settings yet
+    // rather than making a second set that the first would then replace.
+    static bool constructing = false;
+    if (constructing) return nullptr;
+    constructing = true;
     m_pInstance = new (std::nothrow) CSettings;
+    constructing = false;
     m_Destroyer.SetObject(m_pInstance);
   } else if (m_pInstance->m_bPdmValuesOwed && theKestranaApp.HasCallback()) {
     m_pInstance->ReadPdmValues();

@@ -30,12 +30,16 @@
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
 #include "core/kernel/AddInCore.h"
+#include "core/kernel/Settings.h"
+#include "core/kernel/UpperTierLinks.h"
+#include "core/module/ZELDAddInServer.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_files.h"
+#include "sim/host/host_ids.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
@@ -169,6 +173,69 @@ Outcome RegisterCustomStandardPart(sim::host::Corvael& host) {
   CString file;
   const int result = theComponentManager.RegisterDocument(part, nullptr, 0, file);
   return Number(result) + L" " + Text(file);
+}
+
+// Where the active part's file is: the PDM's family file-type switch may
+// write it anew.
+std::wstring ActivePartFile() { return RegistrationFolder() + L"\\Bracket.crvprt"; }
+
+// The core object's services in a simulated Corvael of the run's own, the
+// add-in active in it, with a part that is document 1001 (its key cached)
+// as the active document. The settings are made afresh, so each run reads
+// the same PDM values; the add-in lets go of the host before the host goes.
+Outcome WithActivePart(const std::function<Outcome(CAddInCore&, IDispatch*)>& service) {
+  sim::host::Corvael host;
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (FAILED(CComObject<CZELDAddInServer>::CreateInstance(&created))) return L"no add-in";
+  CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (FAILED(server->Activate(host.Site(), VARIANT_TRUE))) return L"not activated";
+  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+  part->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(ActivePartFile()));
+  host.App().SetActiveDocument(part);
+  CAddInCore& core = *CAddInCore::GetInstance();
+  core.SetKeyForDocument(part, L"1001");
+  const Outcome outcome = service(core, part);
+  core.SetServer(nullptr);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+  CSettings::DeleteInstanceForTesting();
+  return outcome;
+}
+
+// The save check of a document that the designer may reserve, under the job
+// server, the stored answer to the reservation question being yes.
+Outcome SaveCheck(CAddInCore& core, IDispatch* part) {
+  CSettings* settings = CSettings::GetInstance();
+  if (settings == nullptr) return L"no settings";
+  settings->m_nMsgForReservation = 0;
+  settings->m_bReservationPromptArmed = 1;
+  settings->m_bRespondMsgForReservation = 1;
+  settings->m_bJobServerRunning = 1;
+  LONG code = 514;
+  const HRESULT hr = core.CheckBeforeSave(part, &code);
+  return Number(hr) + L" " + Number(code);
+}
+
+void ReservableUnderTheJobServer(PdmModel& model) {
+  sim::pdm::Record& document = model.PutDocument(L"1001");
+  document.fields[L"DynamicRights"] = L"W";
+  document.fields[L"StaticRights"] = L"L";
+  model.SetAttribute(L"LockAllowed", L"1");
+  model.SetSymbol(L"JobServerRunning", L"1");
+}
+
+// A publisher that writes nothing: the sweep checks what the PDM is asked.
+class QuietPublisher final : public IDWFPublisherLink {
+ public:
+  HRESULT Publish(IDispatch*, IDispatch*, const CString&) override { return S_OK; }
+};
+
+Outcome PublishDWF(CAddInCore& core, IDispatch* part) {
+  QuietPublisher publisher;
+  corelinks::SetDWFPublisher(&publisher);
+  const HRESULT hr = core.PublishDWF(part, CString());
+  corelinks::SetDWFPublisher(nullptr);
+  return Number(hr);
 }
 
 std::vector<Protocol> Protocols() {
@@ -421,6 +488,77 @@ std::vector<Protocol> Protocols() {
          return Text(theComponentManager.RunPDMCopyDialog(file, L"1001", 0));
        },
        {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      // --- Save checks, update workflows and the PDM client's services --------
+      {"save check with a reservation under the job server",
+       ReservableUnderTheJobServer,
+       [] { return WithActivePart(SaveCheck); },
+       {{L"DisablePreLock", L""}},
+       {L"1001"}},
+      {"family file-type switch",
+       [](PdmModel& model) {
+         model.PutDocument(L"1001").fields[L"DOCNAME0"] = ActivePartFile();
+         model.PutDocument(L"1002").references.clear();
+       },
+       [] {
+         return WithActivePart([](CAddInCore& core, IDispatch* part) {
+           core.UpdateVaripieceFileType(part, 1);
+           return Outcome();
+         });
+       },
+       {},
+       {}},
+      {"related drawings lookup",
+       [](PdmModel& model) {
+         sim::pdm::Record& second = model.PutDocument(L"1003");
+         second.fields[L"FILE_TYPE"] = L"CRVDWG";
+         second.fields[L"DOCNAME0"] = L"C:\\Work\\Bracket-2.crvdrw";
+         second.references = {L"1001"};
+         AnswerDialog(model, L"SelectRelatedDrawing", L"C:\\Work\\Bracket-2.crvdrw");
+       },
+       [] {
+         return WithActivePart([](CAddInCore& core, IDispatch*) {
+           CString path;
+           const HRESULT hr = core.FindRelatedDrawing(path);
+           return Number(hr) + L" " + Text(path);
+         });
+       },
+       {{L"tempZelkey", L""}, {L"attachment_parent_zelkey", L""}},
+       {}},
+      {"job creation",
+       none,
+       [] {
+         return WithActivePart([](CAddInCore& core, IDispatch*) {
+           core.CreatePDMJob(L"DWF-Job", L"1001");
+           return Outcome();
+         });
+       },
+       {},
+       {}},
+      {"DWF publication checks",
+       [](PdmModel& model) {
+         model.SetDocumentTypeSetting(L"QPT", L"ContainerAutoDWF", RegistrationFolder() + L"\\Bracket.dwf");
+         model.SetDocumentTypeSetting(L"QPT", L"JobDWFCreation", L"DWF-Job");
+       },
+       [] { return WithActivePart(PublishDWF); },
+       {},
+       {}},
+      {"DWF publication without a job",
+       [](PdmModel& model) {
+         model.SetDocumentTypeSetting(L"QPT", L"ContainerAutoDWF", RegistrationFolder() + L"\\Bracket.dwf");
+       },
+       [] { return WithActivePart(PublishDWF); },
+       {},
+       {}},
+      {"switch to the PDM client",
+       none,
+       [] {
+         return WithActivePart([](CAddInCore& core, IDispatch*) {
+           core.SwitchToPDM(0, 0);
+           return Outcome();
+         });
+       },
+       {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
       {"locked document released at its close",

@@ -228,6 +228,28 @@ TEST_F(PdmClientServicesTest, TheRelatedDrawingOfTheActiveModel) {
   EXPECT_EQ(boxes_.Shown().size(), 1u);
 }
 
+// The model's key set for the drawing dialog never stays set: a reset that
+// the client cannot take goes with the next request.
+TEST_F(PdmClientServicesTest, TheModelsKeyIsResetEvenWhenTheClientFailsTheReset) {
+  Document* drawing = host_.User().NewDocument(DocumentType::kDrawing);
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->SetKeyForDocument(drawing, L"1001");
+  client_.Core().EditModel([](PdmModel& model) {
+    model.PutDocument(L"2001").references = {L"1001"};
+    model.PutDocument(L"2002").fields[L"FILE_TYPE"] = L"CRVDWG";
+    model.PutDocument(L"2002").references = {L"1001"};
+    model.Dialogs().ScriptAnswer(L"SelectRelatedDrawing", L"C:\\Work\\Bracket-2.crvdrw");
+  });
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kCall, L"tempZelkey="), E_FAIL, 2);
+  CString path;
+  EXPECT_EQ(core->FindRelatedDrawing(path), S_OK);
+  EXPECT_STREQ(static_cast<const wchar_t*>(path), L"C:\\Work\\Bracket-2.crvdrw");
+  EXPECT_EQ(client_.Core().ModelForTesting().Symbol(L"tempZelkey").value_or(L""), L"1001");
+  EXPECT_TRUE(Logged(L"PDM symbol tempZelkey not reset"));
+  IGNORE_RESULT(theKestranaApp.GetSymbol(L"USERID"));
+  EXPECT_EQ(client_.Core().ModelForTesting().Symbol(L"tempZelkey").value_or(L""), L"");
+}
+
 TEST_F(PdmClientServicesTest, WhetherThePdmCanCopyTheDocument) {
   CAddInCore* core = CAddInCore::GetInstance();
   CString text = L"stale";

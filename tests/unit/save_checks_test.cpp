@@ -366,6 +366,83 @@ TEST_F(SaveChecksTest, UnderTheJobServerTheReservationIsListedForRelease) {
   EXPECT_EQ(LockUser(), L"") << "the key was listed";
 }
 
+// A lost answer to the lock, or a failed read-back of the holder, refuses
+// the write; the PDM may hold the reservation all the same, so the log names
+// it. Under the job server a failed probe does not leave a reservation that
+// the settings know to be the job server's out of the release list.
+TEST_F(SaveChecksTest, AReservationThePdmMayHoldIsNeverForgotten) {
+  const auto reservable = [](PdmModel& model) {
+    sim::pdm::Record& document = model.PutDocument(L"1001");
+    document.fields[L"DynamicRights"] = L"W";
+    document.fields[L"StaticRights"] = L"L";
+    document.fields.erase(L"LockUser");
+  };
+  const auto logged = [&](const std::wstring& text) {
+    const std::vector<std::wstring> lines = log_.Read();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+      return line.rfind(L"ERROR: ", 0) == 0 && line.find(text) != std::wstring::npos;
+    });
+  };
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->SetKeyForDocument(document_, L"1001");
+  CSettings* settings = CSettings::GetInstance();
+  settings->m_nMsgForReservation = 0;
+  settings->m_bRespondMsgForReservation = 1;
+  settings->m_bReservationPromptArmed = 0;
+  const std::wstring unconfirmed = L"Reservation of ZELKEY = 1001 not confirmed, the PDM may hold it";
+
+  struct Case {
+    const char* name;
+    std::function<void(sim::pdm::ClientCore&)> fault;
+  };
+  const Case cases[] = {
+      {"the lock's reply is lost",
+       [](sim::pdm::ClientCore& pdm) {
+         pdm.LoseReplyOfMatchingRequest(RequestMatcher::Containing(RequestKind::kCall, L"___Lock"),
+                                        sim::pdm::kCallRejected);
+       }},
+      {"the holder cannot be read back",
+       [](sim::pdm::ClientCore& pdm) {
+         pdm.FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"#(LockUser)"), E_FAIL, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client_.Core().ClearFaults();
+    client_.Core().EditModel(reservable);
+    c.fault(client_.Core());
+    LONG code = kHostWrites;
+    EXPECT_EQ(core->CheckBeforeSave(document_, &code), S_OK);
+    EXPECT_EQ(code, kCancel);
+    EXPECT_EQ(LockUser(), L"designer") << "the PDM took it";
+    EXPECT_TRUE(logged(unconfirmed));
+  }
+
+  client_.Core().ClearFaults();
+  client_.Core().EditModel([&](PdmModel& model) {
+    reservable(model);
+    model.SetSymbol(L"JobServerRunning", L"1");
+  });
+  settings->m_bJobServerRunning = 1;
+  client_.Core().FailMatchingRequest(RequestMatcher::Containing(RequestKind::kPrep, L"JobServerRunning"), E_FAIL);
+  LONG code = kHostWrites;
+  EXPECT_EQ(core->CheckBeforeSave(document_, &code), S_OK);
+  EXPECT_EQ(code, kHostWrites);
+  EXPECT_EQ(core->LockedDocuments(), std::vector<CString>{L"1001"});
+
+  // A refusal by the PDM while another user holds it leaves nothing to name.
+  client_.Core().ClearFaults();
+  client_.Core().EditModel([&](PdmModel& model) {
+    reservable(model);
+    model.PutDocument(L"1001").fields[L"LockUser"] = L"other";
+  });
+  const std::size_t before = log_.Read().size();
+  EXPECT_EQ(core->CheckBeforeSave(document_, &code), S_OK);
+  const std::vector<std::wstring> lines = log_.Read();
+  EXPECT_TRUE(std::none_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                           [&](const std::wstring& line) { return line.find(unconfirmed) != std::wstring::npos; }));
+}
+
 // The write-access check lets a write through when the client cannot be
 // reached; the save event's own probe of the same client fails, so the save
 // refuses the write with its message.
