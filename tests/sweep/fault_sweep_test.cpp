@@ -30,12 +30,14 @@
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
 #include "core/kernel/AddInCore.h"
+#include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_files.h"
+#include "sim/host/host_ids.h"
 #include "sim/host/message_box_script.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
@@ -169,6 +171,42 @@ Outcome RegisterCustomStandardPart(sim::host::Corvael& host) {
   CString file;
   const int result = theComponentManager.RegisterDocument(part, nullptr, 0, file);
   return Number(result) + L" " + Text(file);
+}
+
+// The keyed documents that the save protocols open: records of the PDM in
+// the run's own folder, written there by the host's save.
+void KeySavedDocuments(PdmModel& model) {
+  model.SetPath(model.PutDocument(L"1101"), RegistrationFolder() + L"\\Wheel.qpt");
+  model.SetPath(model.PutDocument(L"1102"), RegistrationFolder() + L"\\Cart.qam");
+  model.PutDocument(L"1101").fields[L"DynamicRights"] = L"W";
+  model.PutDocument(L"1102").fields[L"DynamicRights"] = L"W";
+}
+
+// The designer saves a modified keyed document through the host's own save
+// action, the add-in's application sink advised: the host's answer and the
+// files it wrote. An assembly's save writes its modified part first.
+Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
+  CComObject<CZELDApplicationEvents>* sink = nullptr;
+  if (CComObject<CZELDApplicationEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kApplication));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  sim::host::Document* part = nullptr;
+  sim::host::Document* saved = nullptr;
+  IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Wheel.qpt", &part));
+  saved = part;
+  if (assembly) {
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &saved));
+    if (saved != nullptr && part != nullptr) saved->AddOccurrence(part);
+  }
+  for (sim::host::Document* document : {part, saved})
+    if (document != nullptr) document->SetProperty(sim::host::ids::kDirty, sim::host::Variant::Bool(true));
+  const HRESULT hr = saved == nullptr ? E_INVALIDARG : host.User().SaveDocument(saved);
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  Outcome outcome = Number(hr);
+  for (const std::wstring& line : host.App().Journal().Lines())
+    if (line.rfind(L"wrote ", 0) == 0) outcome += L" " + line;
+  return outcome;
 }
 
 std::vector<Protocol> Protocols() {
@@ -421,6 +459,17 @@ std::vector<Protocol> Protocols() {
          return Text(theComponentManager.RunPDMCopyDialog(file, L"1001", 0));
        },
        {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      // --- Saves through the host's own save action ---------------------------
+      {"save of a keyed part",
+       KeySavedDocuments,
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, false); }); },
+       {},
+       {}},
+      {"save of a keyed assembly",
+       KeySavedDocuments,
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, true); }); },
+       {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
       {"locked document released at its close",
