@@ -1,5 +1,6 @@
 #include "runner/ScenarioRunner.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -171,14 +172,28 @@ class DebugTrace {
   }
 #ifdef _WIN32
   static constexpr DWORD kWideDebugText = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
+  static constexpr DWORD kDebugText = 0x40010006;      // DBG_PRINTEXCEPTION_C, where the text comes narrowed
   static LONG CALLBACK Catch(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    if (current_ == nullptr || record->ExceptionCode != kWideDebugText || record->NumberParameters < 2)
+    const DWORD code = record->ExceptionCode;
+    if (current_ == nullptr || (code != kWideDebugText && code != kDebugText) || record->NumberParameters < 2)
       return EXCEPTION_CONTINUE_SEARCH;
     const auto length = static_cast<std::size_t>(record->ExceptionInformation[0]);
-    const auto* text = reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1]);
-    if (text != nullptr) current_->Add(std::wstring(text, wcsnlen(text, length)));
+    if (code == kWideDebugText) {
+      const auto* text = reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1]);
+      if (text != nullptr) current_->Add(std::wstring(text, wcsnlen(text, length)));
+    } else {
+      const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+      if (text != nullptr) current_->Add(Widened(text, strnlen(text, length)));
+    }
     return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  static std::wstring Widened(const char* text, std::size_t length) {
+    if (length == 0) return {};
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), size);
+    return wide;
   }
   static inline DebugTrace* current_ = nullptr;
   PVOID handler_ = nullptr;
