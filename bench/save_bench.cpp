@@ -1,8 +1,9 @@
-// One save of an assembly of N keyed components through the save pipeline,
-// with the add-in activated against the simulated Corvael and Kestrana: the
-// assembly alone edited (two events), or every component edited too (the
-// before events of all written documents, children first, then their after
-// events, as Corvael sends them). Reports per save the PDM requests, the
+// One save of an assembly of N keyed components through Corvael's own save
+// action, with the add-in activated against the simulated Corvael and
+// Kestrana and its application sink advised: the assembly alone edited (two
+// events), or every component edited too (the host sends the before events
+// of all written documents, children first, writes them, then sends their
+// after events). Reports per save the PDM requests, the
 // host calls of the members the pipeline reads, and the process's peak
 // memory.
 #include <benchmark/benchmark.h>
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr LONG kBefore = 4097;
-constexpr LONG kAfter = 4098;
-constexpr DISPID kSaveDocumentEvent = 0x3000612;
 // The members of a document and of the Application that a save reads.
 constexpr DISPID kDocumentMembers[] = {sim::host::ids::kFullFileName, sim::host::ids::kDirty,
                                        sim::host::ids::kDocumentType, sim::host::ids::kFullDocumentName};
@@ -64,6 +62,7 @@ class SaveSession {
     CComObject<CZELDApplicationEvents>* sink = nullptr;
     CComObject<CZELDApplicationEvents>::CreateInstance(&sink);
     sink_ = sink;
+    sink_->DispEventAdvise(EventSource());
     host_.User().OpenDocument(kAssemblyPath, &assembly_);
     for (int i = 0; i < components; ++i) {
       sim::host::Document* part = nullptr;
@@ -73,6 +72,7 @@ class SaveSession {
     }
   }
   ~SaveSession() {
+    sink_->DispEventUnadvise(EventSource());
     sink_.Release();
     server_->Deactivate();
     server_.Release();
@@ -90,14 +90,10 @@ class SaveSession {
     written.push_back(assembly_);
     return written;
   }
+  // The designer edits the documents and saves the assembly.
   void Save(const std::vector<sim::host::Document*>& written) {
-    for (const LONG timing : {kBefore, kAfter}) {
-      for (sim::host::Document* document : written) {
-        if (timing == kBefore) document->SetProperty(sim::host::ids::kDirty, sim::host::Variant::Bool(true));
-        LONG code = 514;
-        sink_->OnSaveDocument(document, timing, nullptr, &code);
-      }
-    }
+    for (sim::host::Document* document : written) document->SetModified(true);
+    host_.User().SaveDocument(assembly_);
   }
   std::size_t Requests() { return client_->Core().Transcript().size(); }
   void ClearRequests() { client_->Core().ClearTranscript(); }
@@ -109,6 +105,10 @@ class SaveSession {
   }
 
  private:
+  IDispatch* EventSource() {
+    return static_cast<sim::host::DispatchObject*>(&host_.App().Events(sim::host::HostEvents::kApplication));
+  }
+
   sim::host::Corvael host_;
   sim::host::MessageBoxScript boxes_;
   std::unique_ptr<sim::pdm::KestranaClient> client_;

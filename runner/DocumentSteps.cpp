@@ -76,6 +76,44 @@ HRESULT CloseDocument(sim::host::Corvael& host, const std::wstring& path, std::w
   return closed != S_OK ? closed : host.User().ReleaseDocument(document);
 }
 
+HRESULT NewDocument(sim::host::Corvael& host, const std::wstring& kind, const std::wstring& path, std::wostream& out) {
+  const sim::host::DocumentType type = kind == L"assembly"       ? sim::host::DocumentType::kAssembly
+                                       : kind == L"drawing"      ? sim::host::DocumentType::kDrawing
+                                       : kind == L"presentation" ? sim::host::DocumentType::kPresentation
+                                                                 : sim::host::DocumentType::kPart;
+  sim::host::Document* document = host.User().NewDocument(type);
+  if (document == nullptr) {
+    out << L"  no document was made\n";
+    return E_ABORT;
+  }
+  // The name the designer gives in the first save's dialog, given here.
+  const std::wstring::size_type slash = path.find_last_of(L"\\/");
+  const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  document->Rename(path, file.substr(0, file.rfind(L'.')));
+  return S_OK;
+}
+
+HRESULT EditDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, path);
+  if (document == nullptr) {
+    out << L"  no document of " << path << L" is open\n";
+    return E_INVALIDARG;
+  }
+  document->SetModified(true);
+  return S_OK;
+}
+
+HRESULT SaveDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, path);
+  if (document == nullptr) {
+    out << L"  no document of " << path << L" is open\n";
+    return E_INVALIDARG;
+  }
+  const HRESULT saved = host.User().SaveDocument(document);
+  out << L"  save: " << sim::host::HResultText(saved) << L"\n";
+  return saved;
+}
+
 HRESULT PrintZelkey(sim::host::Corvael& host, sim::host::AddInLoader& loader, const PdmSession& pdm,
                     const std::wstring& path, std::wostream& out) {
   sim::host::Document* document = OpenDocumentOf(host, path);

@@ -19,6 +19,14 @@ HRESULT OpenDocument(sim::host::Corvael& host, const std::wstring& path);
 // The designer closes the open document of that file; Corvael then lets go
 // of it (the release event, before and after).
 HRESULT CloseDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out);
+// The designer makes a new document of the kind (part, assembly, drawing,
+// presentation) and names the file it goes to at its first save.
+HRESULT NewDocument(sim::host::Corvael& host, const std::wstring& kind, const std::wstring& path, std::wostream& out);
+// The designer changes the open document of that file: it is modified.
+HRESULT EditDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out);
+// The designer saves the open document of that file with Corvael's own save
+// (an assembly writes its modified documents with it).
+HRESULT SaveDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out);
 // The Kestrana client asks the add-in (IZELDKestrana::GetZELKEY) for the key
 // of the open document of that file; prints the key and which request
 // answered it.

@@ -12,7 +12,7 @@ namespace {
 struct VerbSpec {
   Verb verb;
   // kRest: the rest of the line, which may hold blanks.
-  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames } argument;
+  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames, kKindAndFile } argument;
   const char* usage;
   // Which program runs the verb: both, or only the one named.
   enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
@@ -50,6 +50,11 @@ const std::map<std::string, VerbSpec>& Verbs() {
         P::kGateway}},
       {"open", {Verb::kOpen, A::kFile, "open <file>, for example: open C:\\Work\\Bracket.qpt", P::kHost}},
       {"close", {Verb::kClose, A::kFile, "close <file>, for example: close C:\\Work\\Bracket.qpt", P::kHost}},
+      {"new",
+       {Verb::kNew, A::kKindAndFile,
+        "new <part|assembly|drawing|presentation> <file>, for example: new part C:\\Work\\Wheel.qpt", P::kHost}},
+      {"edit", {Verb::kEdit, A::kFile, "edit <file>, for example: edit C:\\Work\\Bracket.qpt", P::kHost}},
+      {"save", {Verb::kSave, A::kFile, "save <file>, for example: save C:\\Work\\Bracket.qpt", P::kHost}},
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},
       {"click", {Verb::kClick, A::kFile, "click <internal name>, for example: click ZELDAbout", P::kHost}},
       {"buttons", {Verb::kButtons, A::kNone, "buttons", P::kHost}},
@@ -67,6 +72,10 @@ bool IsAnswerWord(const std::string& word) {
     if (word == w) return true;
   }
   return false;
+}
+
+bool IsDocumentKind(const std::string& word) {
+  return word == "part" || word == "assembly" || word == "drawing" || word == "presentation";
 }
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -226,6 +235,16 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       const std::string rest = Trim(line.substr(verbWord.size()));
       if (rest.empty()) return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};
       step.word = Widen(rest);
+      steps.push_back(step);
+      continue;
+    }
+    if (spec.argument == VerbSpec::Argument::kKindAndFile) {
+      std::string more;
+      words >> more;
+      if (!IsDocumentKind(argument) || extra.empty() || !more.empty())
+        return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};
+      step.word = Widen(argument);
+      step.arguments.push_back(Widen(extra));
       steps.push_back(step);
       continue;
     }

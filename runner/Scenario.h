@@ -43,6 +43,9 @@ enum class Verb {
   kHandOver,
   kOpen,
   kClose,
+  kNew,
+  kEdit,
+  kSave,
   kZelkey,
   kClick,
   kButtons,
@@ -62,7 +65,8 @@ struct Step {
   std::wstring text;  // the line as written, for the output
   int number = 0;     // command id
   // answer button; fixture file of the Kestrana client; gateway method;
-  // document path; internal name of a button or an environment
+  // document path; internal name of a button or an environment; the kind
+  // of a new document (its file in `arguments`)
   std::wstring word;
   std::vector<std::wstring> arguments;  // of the gateway method; the documents of a hand-over
 };

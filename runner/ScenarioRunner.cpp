@@ -1,6 +1,14 @@
 #include "runner/ScenarioRunner.h"
 
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <zelwin/desktop.h>
+#endif
 
 #include "runner/ButtonSteps.h"
 #include "runner/DocumentSteps.h"
@@ -101,6 +109,12 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return OpenDocument(host, step.word);
     case Verb::kClose:
       return CloseDocument(host, step.word, out);
+    case Verb::kNew:
+      return NewDocument(host, step.word, step.arguments.front(), out);
+    case Verb::kEdit:
+      return EditDocument(host, step.word, out);
+    case Verb::kSave:
+      return SaveDocument(host, step.word, out);
     case Verb::kZelkey:
       return PrintZelkey(host, loader, pdm, step.word, out);
     case Verb::kClick:
@@ -115,6 +129,79 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
   return E_UNEXPECTED;
 }
 
+// The add-in's debugger output while the scenario runs, one entry per text
+// it wrote. The Linux build's layer hands it to a listener; on Windows
+// OutputDebugStringW raises its text as a first-chance exception, which a
+// vectored handler takes as a debugger would, so the text goes no further.
+class DebugTrace {
+ public:
+  DebugTrace() {
+#ifdef _WIN32
+    current_ = this;
+    handler_ = AddVectoredExceptionHandler(1, &DebugTrace::Catch);
+#else
+    zelwin::SetDebugOutputListener([this](const std::wstring& text) { Add(text); });
+#endif
+  }
+  ~DebugTrace() {
+#ifdef _WIN32
+    if (handler_ != nullptr) RemoveVectoredExceptionHandler(handler_);
+    current_ = nullptr;
+#else
+    zelwin::ClearDebugOutputListener();
+#endif
+  }
+  DebugTrace(const DebugTrace&) = delete;
+  DebugTrace& operator=(const DebugTrace&) = delete;
+
+  // What came since the last call, without the line breaks that end it.
+  std::vector<std::wstring> Take() {
+    const std::lock_guard<std::mutex> lock(guard_);
+    std::vector<std::wstring> taken;
+    taken.swap(lines_);
+    for (std::wstring& line : taken) {
+      while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+    }
+    return taken;
+  }
+
+ private:
+  void Add(const std::wstring& text) {
+    const std::lock_guard<std::mutex> lock(guard_);
+    lines_.push_back(text);
+  }
+#ifdef _WIN32
+  static constexpr DWORD kWideDebugText = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
+  static constexpr DWORD kDebugText = 0x40010006;      // DBG_PRINTEXCEPTION_C, where the text comes narrowed
+  static LONG CALLBACK Catch(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    const DWORD code = record->ExceptionCode;
+    if (current_ == nullptr || (code != kWideDebugText && code != kDebugText) || record->NumberParameters < 2)
+      return EXCEPTION_CONTINUE_SEARCH;
+    const auto length = static_cast<std::size_t>(record->ExceptionInformation[0]);
+    if (code == kWideDebugText) {
+      const auto* text = reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1]);
+      if (text != nullptr) current_->Add(std::wstring(text, wcsnlen(text, length)));
+    } else {
+      const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+      if (text != nullptr) current_->Add(Widened(text, strnlen(text, length)));
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  static std::wstring Widened(const char* text, std::size_t length) {
+    if (length == 0) return {};
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), size);
+    return wide;
+  }
+  static inline DebugTrace* current_ = nullptr;
+  PVOID handler_ = nullptr;
+#endif
+  std::mutex guard_;
+  std::vector<std::wstring> lines_;
+};
+
 }  // namespace
 
 int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::wostream& out) {
@@ -124,6 +211,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   sim::host::InstallMessageBoxScript(boxes);
   // The add-in's dialogs close with Esc: a scenario scripts no dialog.
   sim::host::DialogScript dialogs;
+  DebugTrace debugTrace;
   std::size_t hostCalls = 0;
   std::size_t boxesShown = 0;
   bool active = false;
@@ -153,6 +241,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       // answers, and the files it wrote.
       const auto& journal = host.App().Journal().Lines();
       for (std::size_t i = journalBefore; i < journal.size(); ++i) out << L"  Corvael journal: " << journal[i] << L"\n";
+      for (const std::wstring& line : debugTrace.Take()) out << L"  trace: " << line << L"\n";
       const auto shown = boxes.Shown();
       for (std::size_t i = boxesBefore; i < shown.size(); ++i) {
         const sim::host::ShownMessageBox& box = shown[i];

@@ -53,6 +53,19 @@ TEST(ScenarioParse, DocumentStepsNameTheirFile) {
   for (const Step& step : steps) EXPECT_EQ(step.word, L"C:\\Work\\A.qam");
 }
 
+TEST(ScenarioParse, ANewDocumentNamesItsKindAndItsFile) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(
+      ParseScenario("new assembly C:\\Work\\Cart.qam\nedit C:\\Work\\Cart.qam\nsave C:\\Work\\Cart.qam\n", steps));
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].verb, Verb::kNew);
+  EXPECT_EQ(steps[0].word, L"assembly");
+  EXPECT_EQ(steps[0].arguments, std::vector<std::wstring>{L"C:\\Work\\Cart.qam"});
+  EXPECT_EQ(steps[1].verb, Verb::kEdit);
+  EXPECT_EQ(steps[2].verb, Verb::kSave);
+  EXPECT_EQ(steps[2].word, L"C:\\Work\\Cart.qam");
+}
+
 TEST(ScenarioParse, ButtonStepsNameTheButtonsDefinition) {
   std::vector<Step> steps;
   ASSERT_FALSE(ParseScenario("buttons\nclick ZELDAbout\n", steps));
@@ -93,6 +106,11 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"pdm-initialize now\n", 1, "expected: pdm-initialize"},
       {"pdm-reconnect now\n", 1, "expected: pdm-reconnect"},
       {"zelkey\n", 1, "expected: zelkey <file>"},
+      {"new part\n", 1, "expected: new <part|assembly|drawing|presentation> <file>"},
+      {"new bracket C:\\Work\\A.qpt\n", 1, "expected: new <part|assembly|drawing|presentation> <file>"},
+      {"new part C:\\My Work\\A.qpt\n", 1, "expected: new <part|assembly|drawing|presentation> <file>"},
+      {"save\n", 1, "expected: save <file>"},
+      {"edit\n", 1, "expected: edit <file>"},
       {"click\n", 1, "expected: click <internal name>"},
       {"buttons ZELDAbout\n", 1, "expected: buttons"},
       {"open C:\\My Work\\A.qpt\n", 1, "expected: open <file>"},

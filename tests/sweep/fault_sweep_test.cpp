@@ -33,6 +33,7 @@
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
+#include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
@@ -236,6 +237,42 @@ Outcome PublishDWF(CAddInCore& core, IDispatch* part) {
   const HRESULT hr = core.PublishDWF(part, CString());
   corelinks::SetDWFPublisher(nullptr);
   return Number(hr);
+}
+
+// The keyed documents that the save protocols open: records of the PDM in
+// the run's own folder, written there by the host's save.
+void KeySavedDocuments(PdmModel& model) {
+  model.SetPath(model.PutDocument(L"1101"), RegistrationFolder() + L"\\Wheel.qpt");
+  model.SetPath(model.PutDocument(L"1102"), RegistrationFolder() + L"\\Cart.qam");
+  model.PutDocument(L"1101").fields[L"DynamicRights"] = L"W";
+  model.PutDocument(L"1102").fields[L"DynamicRights"] = L"W";
+}
+
+// The designer saves a modified keyed document through the host's own save
+// action, the add-in's application sink advised: the host's answer and the
+// files it wrote. An assembly's save writes its modified part first.
+Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
+  CComObject<CZELDApplicationEvents>* sink = nullptr;
+  if (CComObject<CZELDApplicationEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kApplication));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  sim::host::Document* part = nullptr;
+  sim::host::Document* saved = nullptr;
+  IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Wheel.qpt", &part));
+  saved = part;
+  if (assembly) {
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &saved));
+    if (saved != nullptr && part != nullptr) saved->AddOccurrence(part);
+  }
+  for (sim::host::Document* document : {part, saved})
+    if (document != nullptr) document->SetProperty(sim::host::ids::kDirty, sim::host::Variant::Bool(true));
+  const HRESULT hr = saved == nullptr ? E_INVALIDARG : host.User().SaveDocument(saved);
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  Outcome outcome = Number(hr);
+  for (const std::wstring& line : host.App().Journal().Lines())
+    if (line.rfind(L"wrote ", 0) == 0) outcome += L" " + line;
+  return outcome;
 }
 
 std::vector<Protocol> Protocols() {
@@ -558,6 +595,17 @@ std::vector<Protocol> Protocols() {
            return Outcome();
          });
        },
+       {},
+       {}},
+      // --- Saves through the host's own save action ---------------------------
+      {"save of a keyed part",
+       KeySavedDocuments,
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, false); }); },
+       {},
+       {}},
+      {"save of a keyed assembly",
+       KeySavedDocuments,
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, true); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
