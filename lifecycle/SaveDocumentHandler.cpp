@@ -14,11 +14,15 @@ CSaveDocumentHandler* g_pSaveDocumentHandler = nullptr;
 }  // namespace
 
 CSaveDocumentHandler* CSaveDocumentHandler::GetInstance() {
-  if (g_pSaveDocumentHandler == nullptr) g_pSaveDocumentHandler = new CSaveDocumentHandler();
+  if (g_pSaveDocumentHandler == nullptr) {
+    g_pSaveDocumentHandler = new CSaveDocumentHandler();
+    corelinks::SetSaveOperation(g_pSaveDocumentHandler);
+  }
   return g_pSaveDocumentHandler;
 }
 
 void CSaveDocumentHandler::DeleteInstance() {
+  corelinks::SetSaveOperation(nullptr);
   delete g_pSaveDocumentHandler;
   g_pSaveDocumentHandler = nullptr;
 }
@@ -38,7 +42,7 @@ void CSaveDocumentHandler::SetSaveCopyAsName(const CString& name) {
   m_strSaveCopyKey = name.IsEmpty() ? CString() : theKestranaApp.FindKeyByPath(name);
 }
 
-int CSaveDocumentHandler::MatchActiveKey(const CString& key) const {
+int CSaveDocumentHandler::MatchActiveKey(const CString& key) {
   if (m_bUpdateRunning == 1) return key.CompareNoCase(m_strActiveUpdateKey) == 0 ? 2 : -2;
   if (m_strActiveUpdateKey.IsEmpty()) return 0;
   return key.CompareNoCase(m_strActiveUpdateKey) == 0 ? 1 : -1;

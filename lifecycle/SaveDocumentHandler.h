@@ -12,7 +12,11 @@
 #include <functional>
 #include <vector>
 
-class CSaveDocumentHandler {
+#include "core/kernel/UpperTierLinks.h"
+
+// The one handler is also the core object's link to the running save: the
+// save checks ask it for the recorded update and hand it the keys to release.
+class CSaveDocumentHandler final : public ISaveOperationLink {
  public:
   static constexpr LONG kBefore = 4097;
   static constexpr LONG kAfter = 4098;
@@ -37,9 +41,9 @@ class CSaveDocumentHandler {
   // The key against the document whose save started the running update
   // from the PDM, letter case aside: 2 / -2 while it runs, 1 / -1 once it
   // is recorded, 0 with nothing recorded.
-  int MatchActiveKey(const CString& key) const;
+  int MatchActiveKey(const CString& key) override;
   // A document reserved during the update, released after the save.
-  void AddDocumentToUnlock(const CString& key) { m_UnlockKeys.push_back(key); }
+  void AddDocumentToUnlock(const CString& key) override { m_UnlockKeys.push_back(key); }
 
   // The steps in their order. Each tests the timing itself; 0 ends the
   // chain, any other answer (a failed host call's HRESULT too) goes on.
