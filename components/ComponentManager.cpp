@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "components/ComponentCalls.h"
 #include "components/ComponentSite.h"
 #include "components/CorvaelSilentOperation.h"
 #include "components/CustomComponentManager.h"
@@ -42,20 +43,8 @@ class MemberNoticeScope {
   int& m_flag;
 };
 
-// The PDM's transfer bracket around a hand-over, closed on every way out.
-class TransferBracket {
- public:
-  TransferBracket() { theKestranaApp.BeginTransferComponents(); }
-  ~TransferBracket() { theKestranaApp.EndTransferComponents(); }
-  TransferBracket(const TransferBracket&) = delete;
-  TransferBracket& operator=(const TransferBracket&) = delete;
-};
-
-HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
-  const CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
-                                item);
-}
+using componentcalls::ItemAt;
+using componentcalls::TransferBracket;
 
 // A document that the host has closed meanwhile (a family manager saved it
 // under its new name, swapped it and closed it) answers nothing any more:

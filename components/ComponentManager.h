@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <map>
+#include <vector>
 
 class CComponentManager {
  public:
@@ -25,6 +26,7 @@ class CComponentManager {
   // Documents held for as long as they are keys, ordered by pointer value.
   using RegisteredNames = std::map<CComPtr<IDispatch>, RegisteredName>;
   using DocumentNames = std::map<CComPtr<IDispatch>, CString>;
+  using DocumentList = std::vector<CComPtr<IDispatch>>;
 
   // The file states of GetFileState.
   static constexpr int kFileWritten = 0;
@@ -55,6 +57,60 @@ class CComponentManager {
   // Fills the hand-over's map with the document and every document below
   // it that has no key; their number.
   ULONGLONG CollectComponentsWithoutKey(IDispatch* document);
+
+  // Components that host commands make (copy, mirror, part-making,
+  // substitutes, place, assembly copy): what exists is recorded before the
+  // command, what it made is handed over after it or on save, each under the
+  // file name the PDM chose. The collections start empty and give their size.
+  ULONGLONG CollectNewDocuments(IDispatch* document, DocumentList& documents);
+  ULONGLONG CollectNewDocumentsWithoutKey(DocumentNames& documents);
+  ULONGLONG CollectSavedComponents(DocumentNames& documents);
+  ULONGLONG RecordNewDocumentsWithoutKey();
+  ULONGLONG RecordSavedComponents();
+  // The questions whether to hand over: -1 nothing to hand over, 0 no, 1 yes.
+  int AskTransferNewComponents();
+  int AskTransferCopiedComponents();
+  int TransferNewComponentsOnSave();
+  HRESULT TransferUnknownSavedComponents();
+  // "Copy" after copying or mirroring components; any other mode after
+  // making parts or components from a layout.
+  HRESULT TransferCopiedComponents(const CString& mode);
+  HRESULT TransferComponentsAfterCommand();
+  // Puts a document saved under a new name back into the assembly: each of
+  // its occurrences is added again at its place, with its flags, and only
+  // then deleted.
+  HRESULT ReplaceOccurrences(IDispatch** assembly, IDispatch** document);
+  // The document of every selected occurrence, occurrence proxy and
+  // component definition, in selection order.
+  HRESULT GetSelectedComponentDocuments(DocumentList& documents);
+
+  // Replacement of a picked component by a PDM copy, a new version or the
+  // newest version (the modes; any other acts as a copy). Every refusal is
+  // E_FAIL with its reason; the reason is kReplaceNoReason otherwise.
+  static constexpr int kReplaceCopy = 0;
+  static constexpr int kReplaceNewVersion = 1;
+  static constexpr int kReplaceNewestVersion = 2;
+  enum ReplaceReason {
+    kReplaceNoReason = 1,
+    kReplaceNoKey = 2,
+    kReplaceStandardPart = 3,
+    kReplaceVaripiece = 4,
+    kReplaceVarigroup = 5,
+    kReplaceNoNewVersionStatus = 6,
+    kReplaceNoNewestVersion = 7,
+    kReplaceFileMissing = 8,
+    kReplaceSpecialDocument = 9,
+  };
+  HRESULT CopyReplaceComponent(IDispatch* occurrence, int mode, int& reason);
+  // The occurrences of the occurrence's definition in the definition that
+  // contains it, the occurrence itself included; with stopAtTwo 1 the count
+  // stops above 1.
+  HRESULT CountOccurrencesOfDefinition(IDispatch* occurrence, int& count, int stopAtTwo);
+  // The counterpart, in the subassembly's own definition, of an occurrence
+  // seen below the parent occurrence; null when there is none.
+  HRESULT ResolveNativeOccurrence(IDispatch* parentOccurrence, CComPtr<IDispatch>& occurrence);
+  // Notes a document a host command made without key and file; 1 when noted.
+  int RememberNewDocument(IDispatch* document, const CString& fileName);
 
   // Replacement of a registered component by its new file.
   HRESULT ReplaceWithRegisteredFile(IDispatch* parent, IDispatch* child, const CString& newFileName,
@@ -109,6 +165,12 @@ class CComponentManager {
   HRESULT SaveUnderNewName(IDispatch* child, const CString& newFileName);
   HRESULT ReplaceFileReference(IDispatch* parent, IDispatch* child, const CString& newFileName,
                                CComPtr<IDispatch>& newDocument);
+  HRESULT TransferLayoutComponents();
+  // The reason that forbids replacing the document, kReplaceNoReason when none.
+  int ReplaceRefusal(IDispatch* document, const CString& key);
+  // The file that replaces the component by the mode; "" with the reason set
+  // when there is none.
+  CString NewFileForReplacement(const CString& key, int mode, int& reason);
 
 };
 

@@ -1,13 +1,18 @@
 // A registered component saved under the file name the PDM gave it and
 // swapped into its parent, and the hand-over's names.
 #include "components/ComponentManager.h"
+#include "components/ComponentCalls.h"
 #include "components/ComponentSite.h"
 #include "components/CustomComponentManager.h"
+#include "components/StdPartManager.h"
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
 #include "core/base/HostDispatch.h"
 #include "core/base/HostIds.h"
+#include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
+#include "ui/base/MessageTexts.h"
+#include "ui/base/MsgBox.h"
 #include "zel/guid.h"
 #include "zel/result.h"
 
@@ -19,6 +24,10 @@ constexpr DISPID kDefinitionOccurrences = 0x4001134;
 constexpr DISPID kDefinitionDocument = 0x4001136;
 constexpr DISPID kOccurrenceDefinition = 0x4001333;
 constexpr DISPID kOccurrenceReplace = 0x4001342;
+constexpr DISPID kOccurrenceContainingDefinition = 0x4001332;
+constexpr DISPID kOccurrenceParent = 0x4001334;
+constexpr DISPID kOccurrenceSubOccurrences = 0x4001335;
+constexpr DISPID kDocumentSave = 0x3000209;
 constexpr DISPID kDocumentModified = 0x3000208;
 constexpr DISPID kDocumentSaveAs = 0x300020A;
 constexpr DISPID kDocumentFile = 0x300024C;
@@ -33,26 +42,8 @@ constexpr LONG kModifiedOnlyKind = 0x10C02;
 constexpr IID kPartDocumentInterface = zel::GuidFromString("29F0D463-C114-11D2-B77F-0060B0F159EF");
 constexpr IID kAssemblyDocumentInterface = zel::GuidFromString("29F0D465-C114-11D2-B77F-0060B0F159EF");
 
-HRESULT ItemAt(IDispatch* collection, LONG index, CComPtr<IDispatch>& item) {
-  const CComVariant position(index);
-  return hostcall::InvokeObject(collection, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {position},
-                                item);
-}
-
-HRESULT QueryDocument(IDispatch* object, CComPtr<IDispatch>& document) {
-  document.Release();
-  if (object == nullptr) return E_POINTER;
-  return object->QueryInterface(__uuidof(IHostDocument), reinterpret_cast<void**>(&document));
-}
-
-// The document that an occurrence places.
-HRESULT PlacedDocument(IDispatch* occurrence, CComPtr<IDispatch>& document) {
-  CComPtr<IDispatch> definition;
-  RETURN_IF_FAILED(hostcall::GetObject(occurrence, kOccurrenceDefinition, definition));
-  CComPtr<IDispatch> placed;
-  RETURN_IF_FAILED(hostcall::GetObject(definition, kDefinitionDocument, placed));
-  return QueryDocument(placed, document);
-}
+using componentcalls::ItemAt;
+using componentcalls::PlacedDocument;
 
 HRESULT OpenDocumentNamed(const CString& path, CComPtr<IDispatch>& document) {
   document.Release();
@@ -73,6 +64,28 @@ HRESULT FileReferenceTo(IDispatch* parent, IDispatch* child, CComPtr<IDispatch>&
   RETURN_IF_FAILED(hostcall::GetObject(file, kFileReferences, references));
   return hostcall::InvokeObject(references, hostid::kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                 {CComVariant(childName)}, reference);
+}
+
+// The question whether every occurrence of the component is replaced, and
+// its two answers.
+constexpr UINT kAllOccurrencesQuestion = 278;
+constexpr UINT kAllOccurrencesQuestionDetail = 279;
+constexpr UINT kAllOccurrencesLabel = 291;
+constexpr UINT kThisOccurrenceLabel = 292;
+// A question with Yes and No, No the default button.
+constexpr UINT kYesNoDefaultNo = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+// Whether the designer wants another new version beside the highest one
+// there is; an empty text, or no box allowed, answers No.
+bool AskForVersionBesideHighest(const CString& key, const CString& highest) {
+  CString text;
+  {
+    const CPdmSymbolScope revision(theKestranaApp, L"tempREVISION", highest, CString());
+    text = theKestranaApp.GetText(L"MSG1756", 1, key);
+  }
+  if (text.IsEmpty()) return false;
+  return CMsgHandler::TheMsgHandler()->ShowMessageBox(text, IDNO, kYesNoDefaultNo, ComponentSite().GetMainWindow()) ==
+         IDYES;
 }
 
 bool NeedsFileManager(IDispatch* child) {
@@ -196,4 +209,144 @@ HRESULT CComponentManager::InvokeFileManagerOnFile(IDispatch* document) {
   RETURN_IF_FAILED(hostcall::GetString(document, hostid::kDocumentFullFileName, name));
   return hostcall::Invoke(fileManager, kFileManagerFileOperation, DISPATCH_METHOD,
                           {CComVariant(name), CComVariant(static_cast<LONG>(1))}, nullptr);
+}
+
+int CComponentManager::RememberNewDocument(IDispatch* document, const CString& fileName) {
+  if (document == nullptr || HasNoKey(document) != 1) return 0;
+  int state = kFileWritten;
+  if (FAILED(GetFileState(document, state)) || state != kFileNotWritten) return 0;
+  m_NewDocuments[CComPtr<IDispatch>(document)] = fileName;
+  return 1;
+}
+
+HRESULT CComponentManager::CountOccurrencesOfDefinition(IDispatch* occurrence, int& count, int stopAtTwo) {
+  count = 0;
+  if (occurrence == nullptr) return E_POINTER;
+  CComPtr<IDispatch> definition;
+  RETURN_IF_FAILED(hostcall::GetObject(occurrence, kOccurrenceDefinition, definition));
+  CComPtr<IDispatch> containing;
+  RETURN_IF_FAILED(hostcall::GetObject(occurrence, kOccurrenceContainingDefinition, containing));
+  CComPtr<IDispatch> occurrences;
+  RETURN_IF_FAILED(hostcall::GetObject(containing, kDefinitionOccurrences, occurrences));
+  LONG total = 0;
+  HRESULT last = hostcall::GetLong(occurrences, hostid::kCollectionCount, total);
+  for (LONG i = 1; i <= total; ++i) {
+    CComPtr<IDispatch> other;
+    CComPtr<IDispatch> otherDefinition;
+    if (FAILED(last = ItemAt(occurrences, i, other)) ||
+        FAILED(last = hostcall::GetObject(other, kOccurrenceDefinition, otherDefinition)))
+      continue;
+    if (otherDefinition.p == definition.p) ++count;
+    if (stopAtTwo == 1 && count > 1) break;
+  }
+  return last;
+}
+
+HRESULT CComponentManager::ResolveNativeOccurrence(IDispatch* parentOccurrence, CComPtr<IDispatch>& occurrence) {
+  if (parentOccurrence == nullptr || !occurrence) return E_FAIL;
+  CComPtr<IDispatch> subOccurrences;
+  RETURN_IF_FAILED(hostcall::GetObject(parentOccurrence, kOccurrenceSubOccurrences, subOccurrences));
+  LONG count = 0;
+  HRESULT last = hostcall::GetLong(subOccurrences, hostid::kCollectionCount, count);
+  for (LONG i = 1; i <= count; ++i) {
+    CComPtr<IDispatch> seen;
+    if (FAILED(last = ItemAt(subOccurrences, i, seen)) || seen.p != occurrence.p) continue;
+    // Positions below an occurrence match those in its definition.
+    CComPtr<IDispatch> definition;
+    RETURN_IF_FAILED(hostcall::GetObject(parentOccurrence, kOccurrenceDefinition, definition));
+    CComPtr<IDispatch> natives;
+    RETURN_IF_FAILED(hostcall::GetObject(definition, kDefinitionOccurrences, natives));
+    CComPtr<IDispatch> native;
+    const HRESULT hr = ItemAt(natives, i, native);
+    occurrence = native;
+    return hr;
+  }
+  occurrence.Release();
+  return last;
+}
+
+int CComponentManager::ReplaceRefusal(IDispatch* document, const CString& key) {
+  if (key.IsEmpty()) return kReplaceNoKey;
+  if (theStdPartManager.GetLibraryNumber(document) != 0) return kReplaceStandardPart;
+  int kind = 0;
+  if (theVaripieceManager.Classify(document, kind) == 1) return kReplaceVaripiece;
+  kind = 0;
+  if (theVarigroupManager.Classify(document, kind) == 1) return kReplaceVarigroup;
+  if (componentcalls::FindSpecialManager(document) != nullptr) return kReplaceSpecialDocument;
+  if (!ComponentSite().DocumentFileExists(document)) return kReplaceFileMissing;
+  return kReplaceNoReason;
+}
+
+CString CComponentManager::NewFileForReplacement(const CString& key, int mode, int& reason) {
+  CString newFile;
+  if (mode == kReplaceNewestVersion) {
+    newFile = theKestranaApp.FindCurrentRevision(key);
+    if (newFile.IsEmpty()) reason = kReplaceNoNewestVersion;
+    // "0": the document is the newest version already.
+    if (newFile == L"0") newFile.Empty();
+    return newFile;
+  }
+  if (mode == kReplaceNewVersion) {
+    if (!theKestranaApp.IsStatusForNewVersion(key)) {
+      reason = kReplaceNoNewVersionStatus;
+      return newFile;
+    }
+    const CString highest = theKestranaApp.GetHighestVersion(key);
+    if (!highest.IsEmpty() && !AskForVersionBesideHighest(key, highest)) return newFile;
+    return RunPDMCopyDialog(newFile, key, 1);
+  }
+  return RunPDMCopyDialog(newFile, key, 0);
+}
+
+HRESULT CComponentManager::CopyReplaceComponent(IDispatch* occurrence, int mode, int& reason) {
+  reason = kReplaceNoReason;
+  if (occurrence == nullptr) return E_POINTER;
+  CComPtr<IDispatch> document;
+  RETURN_IF_FAILED(PlacedDocument(occurrence, document));
+  IComponentSite& core = ComponentSite();
+  const CString key = core.GetKeyForDocument(document);
+  const int refusal = ReplaceRefusal(document, key);
+  if (refusal != kReplaceNoReason) {
+    reason = refusal;
+    return E_FAIL;
+  }
+
+  // An occurrence picked inside a subassembly is replaced in the
+  // subassembly's own definition.
+  CComPtr<IDispatch> parentOccurrence;
+  RETURN_IF_FAILED(hostcall::GetObject(occurrence, kOccurrenceParent, parentOccurrence));
+  CComPtr<IDispatch> replaced = occurrence;
+  if (parentOccurrence) {
+    const HRESULT hr = ResolveNativeOccurrence(parentOccurrence, replaced);
+    // Nothing found is no success: nothing is replaced.
+    if (FAILED(hr) || !replaced) return FAILED(hr) ? hr : E_FAIL;
+  }
+
+  const CString newFile = NewFileForReplacement(key, mode, reason);
+  if (newFile.IsEmpty()) return E_FAIL;
+
+  bool all = false;
+  int count = 0;
+  if (SUCCEEDED(CountOccurrencesOfDefinition(replaced, count, 1)) && count >= 2) {
+    CString question;
+    question.Format(L"%s\n%s", static_cast<const wchar_t*>(ui::ReadMessageText(kAllOccurrencesQuestion)),
+                    static_cast<const wchar_t*>(ui::ReadMessageText(kAllOccurrencesQuestionDetail)));
+    CMsgBox box(nullptr);
+    box.SetTwoButtonMessage(question, kAllOccurrencesLabel, kThisOccurrenceLabel);
+    IGNORE_RESULT(box.DoModal());
+    all = box.GetAnswer() == IDYES;
+  }
+  const HRESULT result = hostcall::Invoke(replaced, kOccurrenceReplace, DISPATCH_METHOD,
+                                          {CComVariant(newFile), CComVariant(all)}, nullptr);
+  if (FAILED(result)) return result;
+
+  CComPtr<IDispatch> newDocument;
+  if (FAILED(PlacedDocument(occurrence, newDocument))) return result;
+  const CString newKey = core.GetKeyForDocument(newDocument);
+  if (core.CheckWritePermission(newDocument, newKey, L"CComponentManager::CopyReplaceComponent()") == TRUE) {
+    IGNORE_RESULT(core.UpdateProperties(newDocument, 0));
+    IGNORE_RESULT(core.UpdateDisplayNames(newDocument, 0));
+    IGNORE_RESULT(hostcall::Invoke(newDocument, kDocumentSave, DISPATCH_METHOD, {}, nullptr));
+  }
+  return result;
 }

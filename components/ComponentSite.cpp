@@ -24,6 +24,16 @@ class CAbsentComponentSite final : public IComponentSite {
   BOOL IsIComponent(IDispatch*) override { return FALSE; }
   HRESULT UnmarkIComponent(IDispatch*) override { return E_FAIL; }
   BOOL WasPresentBefore(IDispatch*) override { return FALSE; }
+  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override {
+    document.Release();
+    return E_FAIL;
+  }
+  void CollectReferencedDocuments(IDispatch*, std::vector<CComPtr<IDispatch>>& documents) override {
+    documents.clear();
+  }
+  BOOL DocumentFileExists(IDispatch*) override { return FALSE; }
+  BOOL CheckWritePermission(IDispatch*, const CString&, const CString&) override { return FALSE; }
+  LONGLONG GetNewDocumentCount() override { return 0; }
 };
 
 CAbsentComponentSite s_absentSite;

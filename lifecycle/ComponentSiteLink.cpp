@@ -64,3 +64,25 @@ HRESULT CComponentSiteLink::UnmarkIComponent(IDispatch* document) {
 BOOL CComponentSiteLink::WasPresentBefore(IDispatch* document) {
   return theIComponentManager.WasPresentBefore(document);
 }
+
+HRESULT CComponentSiteLink::GetActiveDocument(CComPtr<IDispatch>& document) {
+  document.Release();
+  return CAddInCore::GetInstance()->GetActiveDocument(&document);
+}
+
+void CComponentSiteLink::CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) {
+  documents.clear();
+  ReferencedDocumentMap found;
+  IGNORE_RESULT(theHostAppHelper.CollectReferencedDocuments(document, found, CHostAppHelper::kAllReferences));
+  for (const auto& entry : found) documents.push_back(entry.first);
+}
+
+BOOL CComponentSiteLink::DocumentFileExists(IDispatch* document) {
+  return theHostAppHelper.DocumentFileExists(document);
+}
+
+BOOL CComponentSiteLink::CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) {
+  return CAddInCore::GetInstance()->CheckWritePermission(document, key, caller);
+}
+
+LONGLONG CComponentSiteLink::GetNewDocumentCount() { return theIComponentManager.GetNewDocumentCount(); }

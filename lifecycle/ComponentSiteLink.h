@@ -29,4 +29,9 @@ class CComponentSiteLink final : public IComponentSite {
   BOOL IsIComponent(IDispatch* document) override;
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;
+  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override;
+  void CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) override;
+  BOOL DocumentFileExists(IDispatch* document) override;
+  BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) override;
+  LONGLONG GetNewDocumentCount() override;
 };

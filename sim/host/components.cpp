@@ -21,6 +21,19 @@ T* ItemOf(IDispatch* item) {
   return static_cast<T*>(static_cast<DispatchObject*>(item));
 }
 
+// The simulator's own type test of a matrix handed back to it; the host's
+// matrices have no interface of their own that the add-in asks for.
+constexpr IID kMatrixInterface = zel::GuidFromString("8E1D3B52-6A0F-4C7D-9B21-5F3C2A9E7D10");
+
+// An argument the host made, as the object it is; null for anything else.
+template <class T>
+T* Typed(IDispatch* argument, const IID& iid) {
+  IDispatch* typed = nullptr;
+  if (argument == nullptr || FAILED(argument->QueryInterface(iid, reinterpret_cast<void**>(&typed)))) return nullptr;
+  typed->Release();
+  return ItemOf<T>(typed);
+}
+
 }  // namespace
 
 ComponentDefinition::ComponentDefinition(Document* document) : document_(document), occurrences_(Make<Collection>()) {
@@ -31,9 +44,56 @@ ComponentDefinition::ComponentDefinition(Document* document) : document_(documen
     result = Variant::Object(document_);
     return S_OK;
   });
+  // A new occurrence of a definition's document, placed where the matrix
+  // says; it comes last, with the host's defaults for everything else.
+  occurrences_->DefineMethod(ids::kOccurrencesAddFromDefinition, {Param{VT_DISPATCH}, Param{VT_DISPATCH}},
+                             [this](const Arguments& arguments, Variant& result) {
+                               auto* definition = Typed<ComponentDefinition>(arguments.Object(0),
+                                                                             ids::kComponentDefinitionInterface);
+                               auto* matrix = Typed<Matrix>(arguments.Object(1), kMatrixInterface);
+                               if (definition == nullptr || matrix == nullptr) return E_INVALIDARG;
+                               Occurrence* added = document_->AddOccurrence(definition->OwnerDocument());
+                               if (added == nullptr) return E_FAIL;
+                               added->SetPlacement(matrix->Offset());
+                               result = Variant::Object(added);
+                               return S_OK;
+                             });
 }
 
-Occurrence::Occurrence(ComponentDefinition* containing, Document* placed) : containing_(containing), placed_(placed) {
+Matrix::Matrix(const Translation& translation) : translation_(translation) { AnswerInterface(kMatrixInterface); }
+
+HRESULT SubOccurrences::Read(Document* placed, Variant& result) {
+  const Ref<Collection> items = Make<Collection>();
+  if (ComponentDefinition* definition = placed->Definition()) {
+    Collection& natives = definition->Occurrences();
+    for (std::size_t i = 0; i < natives.Count(); ++i) {
+      Ref<OccurrenceProxy>& proxy = proxies_[natives.At(i)];
+      if (!proxy) proxy = Make<OccurrenceProxy>(parent_, ItemOf<Occurrence>(natives.At(i)));
+      items->Add(proxy.get());
+    }
+  }
+  result = Variant::Object(items.get());
+  return S_OK;
+}
+
+OccurrenceProxy::OccurrenceProxy(IDispatch* parent, Occurrence* native) : native_(native), subOccurrences_(this) {
+  AnswerInterface(ids::kOccurrenceProxyInterface);
+  DefineGetter(ids::kOccurrenceDefinition, [this](const Arguments&, Variant& result) {
+    if (native_->Placed()->Definition() == nullptr) return E_FAIL;
+    result = Variant::Object(native_->Placed()->Definition());
+    return S_OK;
+  });
+  DefineGetter(ids::kOccurrenceParent, [parent](const Arguments&, Variant& result) {
+    result = Variant::Object(parent);
+    return S_OK;
+  });
+  DefineGetter(ids::kOccurrenceSubOccurrences, [this](const Arguments&, Variant& result) {
+    return subOccurrences_.Read(native_->Placed(), result);
+  });
+}
+
+Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
+    : containing_(containing), placed_(placed), matrix_(Make<Matrix>(Matrix::Translation{})), subOccurrences_(this) {
   AnswerInterface(ids::kOccurrenceInterface);
   AttachAttributeSets(*this);
   DefineGetter(ids::kOccurrenceDefinition, [this](const Arguments&, Variant& result) {
@@ -45,13 +105,45 @@ Occurrence::Occurrence(ComponentDefinition* containing, Document* placed) : cont
     result = Variant::Object(containing_);
     return S_OK;
   });
+  // A native occurrence stands at the top of its own definition.
   DefineGetter(ids::kOccurrenceParent, [](const Arguments&, Variant& result) {
     result = Variant::Object(nullptr);
     return S_OK;
   });
-  DefineProperty(ids::kOccurrenceSubOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(Make<Collection>().get()));
+  DefineGetter(ids::kOccurrenceSubOccurrences, [this](const Arguments&, Variant& result) {
+    return subOccurrences_.Read(placed_.get(), result);
+  });
   DefineMethod(ids::kOccurrenceReplace, {Param{VT_BSTR}, Param{VT_BOOL}},
                [this](const Arguments& arguments, Variant&) { return Replace(arguments.Text(0), arguments.Bool(1)); });
+  DefineGetter(ids::kOccurrenceMatrix, [this](const Arguments&, Variant& result) {
+    result = Variant::Object(matrix_.get());
+    return S_OK;
+  });
+  DefineMethod(ids::kOccurrenceDelete, {}, [this](const Arguments&, Variant&) { return Delete(); });
+  DefineCopiedValues();
+}
+
+void Occurrence::DefineCopiedValues() {
+  DefineProperty(ids::kOccurrenceFlag1340, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+  DefineProperty(ids::kOccurrenceFlag133D, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+  DefineProperty(ids::kOccurrenceFlag133E, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+  DefineProperty(ids::kOccurrenceIntegerProperty, VT_I4, Access::kReadWrite, Variant::Int(0));
+  // The occurrence of a part has no such flag.
+  DefineProperty(ids::kOccurrenceAssemblyFlag, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
+  if (placed_->Type() != DocumentType::kAssembly) FailAlways(ids::kOccurrenceAssemblyFlag, E_FAIL);
+}
+
+void Occurrence::SetPlacement(const Matrix::Translation& translation) { matrix_ = Make<Matrix>(translation); }
+
+// The parent keeps the placed document among its references only while
+// another occurrence still places it.
+HRESULT Occurrence::Delete() {
+  const Ref<Occurrence> self(this);
+  deleted_ = true;
+  containing_->Occurrences().Remove(this);
+  containing_->OwnerDocument()->DropUnplacedReference(placed_.get());
+  FailEveryCall(E_FAIL);
+  return S_OK;
 }
 
 // The file's document takes the place of the placed one in this occurrence,

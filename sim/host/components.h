@@ -9,6 +9,8 @@
 // opens that file's document unseen when it is not open.
 #pragma once
 
+#include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -33,7 +35,35 @@ class ComponentDefinition : public DispatchObject {
   Ref<Collection> occurrences_;
 };
 
-// One placement of a document in a part or an assembly.
+// Where an occurrence stands in its parent: the translation of the host's
+// placement matrix (the rotation plays no part in what the add-in does).
+class Matrix : public DispatchObject {
+ public:
+  using Translation = std::array<double, 3>;
+  explicit Matrix(const Translation& translation);
+  const Translation& Offset() const { return translation_; }
+
+ private:
+  const Translation translation_;
+};
+
+// The occurrences of a placed document's own definition as seen through one
+// occurrence of it: one proxy per native occurrence, the same proxy on every
+// read, in the native occurrences' order.
+class OccurrenceProxy;
+class SubOccurrences {
+ public:
+  // The parent (an occurrence or a proxy) is not held: it holds this.
+  explicit SubOccurrences(IDispatch* parent) : parent_(parent) {}
+  HRESULT Read(Document* placed, Variant& result);
+
+ private:
+  IDispatch* const parent_;
+  std::map<IDispatch*, Ref<OccurrenceProxy>> proxies_;
+};
+
+// One placement of a document in a part or an assembly. Deleted, it leaves
+// its definition's occurrences and answers every call with E_FAIL.
 class Occurrence : public DispatchObject {
  public:
   // The containing definition is not held: it holds its occurrences.
@@ -41,12 +71,34 @@ class Occurrence : public DispatchObject {
 
   Document* Placed() const { return placed_.get(); }
   void SetPlaced(Document* placed) { placed_ = placed; }
+  Matrix& Placement() const { return *matrix_; }
+  void SetPlacement(const Matrix::Translation& translation);
+  bool IsDeleted() const { return deleted_; }
 
  private:
   HRESULT Replace(std::wstring_view path, bool all);
+  HRESULT Delete();
+  void DefineCopiedValues();
 
   ComponentDefinition* const containing_;
   Ref<Document> placed_;
+  Ref<Matrix> matrix_;
+  SubOccurrences subOccurrences_;
+  bool deleted_ = false;
+};
+
+// An occurrence inside a subassembly as the assembly above it shows it: the
+// native occurrence's definition, the occurrence above it as its parent, and
+// the proxies one level further down.
+class OccurrenceProxy : public DispatchObject {
+ public:
+  // The parent is not held: it holds its proxies.
+  OccurrenceProxy(IDispatch* parent, Occurrence* native);
+  Occurrence* Native() const { return native_.get(); }
+
+ private:
+  Ref<Occurrence> native_;
+  SubOccurrences subOccurrences_;
 };
 
 // An entry of a host environment in a document; an entry without a name

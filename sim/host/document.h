@@ -80,6 +80,10 @@ class Document : public DispatchObject {
   // (it is added last, unless it is referenced already); `replaced` goes
   // when no occurrence places it any more.
   void ReplaceReference(Document* replaced, Document* replacement);
+  // `child` leaves the direct references unless an occurrence still places it.
+  void DropUnplacedReference(Document* child);
+  // What the designer has selected in the document, in the order selected.
+  Collection& SelectSet() { return *selectSet_; }
 
   // --- What registration and replacement use (document_files.cpp) ---------
 
@@ -116,6 +120,7 @@ class Document : public DispatchObject {
   bool visible_ = true;
   Ref<Collection> references_;
   Ref<Collection> allReferences_;
+  Ref<Collection> selectSet_;
   DocumentHost* host_ = nullptr;
   Ref<ComponentDefinition> definition_;
   Ref<PropertySets> propertySets_;

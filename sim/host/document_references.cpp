@@ -10,6 +10,8 @@ namespace sim::host {
 void Document::DefineReferences() {
   references_ = Make<Collection>();
   allReferences_ = Make<Collection>();
+  selectSet_ = Make<Collection>();
+  DefineProperty(ids::kSelectSet, VT_DISPATCH, Access::kRead, Variant::Object(selectSet_.get()));
   DefineGetter(ids::kFullDocumentName, [this](const Arguments&, Variant& result) {
     result = Variant::String(FullDocumentName());
     return S_OK;
@@ -53,6 +55,18 @@ void Document::ReplaceReference(Document* replaced, Document* replacement) {
     references_->Add(replacement);
     replacement->referencedBy_.push_back(this);
   }
+  RebuildAllReferences();
+}
+
+void Document::DropUnplacedReference(Document* child) {
+  if (definition_) {
+    Collection& occurrences = definition_->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      if (static_cast<Occurrence*>(occurrences.At(i))->Placed() == child) return;
+  }
+  if (!references_->Remove(child)) return;
+  auto& parents = child->referencedBy_;
+  parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
   RebuildAllReferences();
 }
 

@@ -183,6 +183,19 @@ inline constexpr DISPID kOccurrenceDefinition = 0x4001333;
 inline constexpr DISPID kOccurrenceParent = 0x4001334;
 inline constexpr DISPID kOccurrenceSubOccurrences = 0x4001335;
 inline constexpr DISPID kOccurrenceReplace = 0x4001342;
+// An occurrence's placement matrix, its delete, the flags and the integer
+// property that a re-added occurrence takes over (0x4001359 only on the
+// occurrence of an assembly), and the occurrences' add from a definition.
+inline constexpr DISPID kOccurrenceMatrix = 0x4001336;
+inline constexpr DISPID kOccurrenceDelete = 0x4001341;
+inline constexpr DISPID kOccurrenceFlag1340 = 0x4001340;
+inline constexpr DISPID kOccurrenceFlag133D = 0x400133D;
+inline constexpr DISPID kOccurrenceFlag133E = 0x400133E;
+inline constexpr DISPID kOccurrenceAssemblyFlag = 0x4001359;
+inline constexpr DISPID kOccurrenceIntegerProperty = 0x4001355;
+inline constexpr DISPID kOccurrencesAddFromDefinition = 0x4001632;
+// A document's select set: the objects the designer has selected.
+inline constexpr DISPID kSelectSet = 0x300023A;
 
 // File and file reference.
 inline constexpr DISPID kFileReferences = 0x3012703;
@@ -235,6 +248,7 @@ inline constexpr IID kDocumentInterface = zel::GuidFromString("70109AA1-63C1-11D
 inline constexpr IID kPartDocumentInterface = zel::GuidFromString("29F0D463-C114-11D2-B77F-0060B0F159EF");
 inline constexpr IID kAssemblyDocumentInterface = zel::GuidFromString("29F0D465-C114-11D2-B77F-0060B0F159EF");
 inline constexpr IID kOccurrenceInterface = zel::GuidFromString("5DF86020-6B16-11D3-B794-0060B0F159EF");
+inline constexpr IID kOccurrenceProxyInterface = zel::GuidFromString("46AEA719-4302-11D4-B7AB-0060B0F159EF");
 inline constexpr IID kComponentDefinitionInterface = zel::GuidFromString("5DF8601E-6B16-11D3-B794-0060B0F159EF");
 inline constexpr IID kDrawingDocumentInterface = zel::GuidFromString("29F0D467-C114-11D2-B77F-0060B0F159EF");
 
