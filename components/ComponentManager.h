@@ -171,7 +171,6 @@ class CComponentManager {
   // The file that replaces the component by the mode; "" with the reason set
   // when there is none.
   CString NewFileForReplacement(const CString& key, int mode, int& reason);
-
 };
 
 extern CComponentManager theComponentManager;

@@ -100,8 +100,10 @@ HRESULT PutRecordedValues(IDispatch* added, const RecordedOccurrence& recorded) 
   for (std::size_t i = 0; i < std::size(kCopiedFlags); ++i) {
     if (recorded.flags[i]) last = hostcall::PutProperty(added, kCopiedFlags[i], CComVariant(*recorded.flags[i] != 0));
   }
-  if (recorded.integerProperty) last = hostcall::PutProperty(added, kOccurrenceIntegerProperty, CComVariant(*recorded.integerProperty));
-  if (recorded.assemblyFlag) last = hostcall::PutProperty(added, kOccurrenceAssemblyFlag, CComVariant(*recorded.assemblyFlag != 0));
+  if (recorded.integerProperty)
+    last = hostcall::PutProperty(added, kOccurrenceIntegerProperty, CComVariant(*recorded.integerProperty));
+  if (recorded.assemblyFlag)
+    last = hostcall::PutProperty(added, kOccurrenceAssemblyFlag, CComVariant(*recorded.assemblyFlag != 0));
   return last;
 }
 
@@ -219,9 +221,9 @@ HRESULT CComponentManager::TransferUnknownSavedComponents() {
     last = ReplaceOccurrences(&assembly, &component);
     if (FAILED(last)) continue;
     if (_wremove(writtenFile) != 0) {
-      CMsgHandler::TheMsgHandler()->LogMessage(CMsgHandler::kInfo,
-                                               L"TransferUnknownSavedComponents: Failed to delete the temp Corvael file: %s",
-                                               static_cast<const wchar_t*>(writtenFile));
+      CMsgHandler::TheMsgHandler()->LogMessage(
+          CMsgHandler::kInfo, L"TransferUnknownSavedComponents: Failed to delete the temp Corvael file: %s",
+          static_cast<const wchar_t*>(writtenFile));
     }
   }
   return last;
@@ -300,7 +302,8 @@ HRESULT CComponentManager::TransferComponentsAfterCommand() {
 HRESULT CComponentManager::ReplaceOccurrences(IDispatch** assembly, IDispatch** document) {
   if (assembly == nullptr || *assembly == nullptr || document == nullptr || *document == nullptr) return E_POINTER;
   CComPtr<IDispatch> assemblyDocument;
-  RETURN_IF_FAILED((*assembly)->QueryInterface(kAssemblyDocumentInterface, reinterpret_cast<void**>(&assemblyDocument)));
+  RETURN_IF_FAILED(
+      (*assembly)->QueryInterface(kAssemblyDocumentInterface, reinterpret_cast<void**>(&assemblyDocument)));
   CComPtr<IDispatch> definition;
   RETURN_IF_FAILED(hostcall::GetObject(assemblyDocument, kAssemblyComponentDefinition, definition));
   CComPtr<IDispatch> occurrences;

@@ -48,8 +48,8 @@ ComponentDefinition::ComponentDefinition(Document* document) : document_(documen
   // says; it comes last, with the host's defaults for everything else.
   occurrences_->DefineMethod(ids::kOccurrencesAddFromDefinition, {Param{VT_DISPATCH}, Param{VT_DISPATCH}},
                              [this](const Arguments& arguments, Variant& result) {
-                               auto* definition = Typed<ComponentDefinition>(arguments.Object(0),
-                                                                             ids::kComponentDefinitionInterface);
+                               auto* definition =
+                                   Typed<ComponentDefinition>(arguments.Object(0), ids::kComponentDefinitionInterface);
                                auto* matrix = Typed<Matrix>(arguments.Object(1), kMatrixInterface);
                                if (definition == nullptr || matrix == nullptr) return E_INVALIDARG;
                                Occurrence* added = document_->AddOccurrence(definition->OwnerDocument());
@@ -87,9 +87,8 @@ OccurrenceProxy::OccurrenceProxy(IDispatch* parent, Occurrence* native) : native
     result = Variant::Object(parent);
     return S_OK;
   });
-  DefineGetter(ids::kOccurrenceSubOccurrences, [this](const Arguments&, Variant& result) {
-    return subOccurrences_.Read(native_->Placed(), result);
-  });
+  DefineGetter(ids::kOccurrenceSubOccurrences,
+               [this](const Arguments&, Variant& result) { return subOccurrences_.Read(native_->Placed(), result); });
 }
 
 Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
@@ -110,9 +109,8 @@ Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
     result = Variant::Object(nullptr);
     return S_OK;
   });
-  DefineGetter(ids::kOccurrenceSubOccurrences, [this](const Arguments&, Variant& result) {
-    return subOccurrences_.Read(placed_.get(), result);
-  });
+  DefineGetter(ids::kOccurrenceSubOccurrences,
+               [this](const Arguments&, Variant& result) { return subOccurrences_.Read(placed_.get(), result); });
   DefineMethod(ids::kOccurrenceReplace, {Param{VT_BSTR}, Param{VT_BOOL}},
                [this](const Arguments& arguments, Variant&) { return Replace(arguments.Text(0), arguments.Bool(1)); });
   DefineGetter(ids::kOccurrenceMatrix, [this](const Arguments&, Variant& result) {

@@ -39,9 +39,8 @@ class HostCommandTest : public RegistrationTest {
   }
 
   void SetCopiedMode(const wchar_t* mode) {
-    client_.Core().EditModel([&](sim::pdm::PdmModel& model) {
-      model.SetConfiguration(L"Corvael", L"TransferCopiedComponentsMode", mode);
-    });
+    client_.Core().EditModel(
+        [&](sim::pdm::PdmModel& model) { model.SetConfiguration(L"Corvael", L"TransferCopiedComponentsMode", mode); });
   }
   void SetNewComponentsMode(const wchar_t* mode) {
     client_.Core().EditModel(
@@ -127,7 +126,7 @@ struct HostCommand {
   Before before;
   Made made;
   After after;
-  Lines occurrences;         // of Top afterwards
+  Lines occurrences;  // of Top afterwards
   // The made document's full file name below the folder (for layouts the
   // names' common start); null: the document was closed.
   const wchar_t* madeName;
@@ -169,11 +168,9 @@ const Lines kLayoutNamed = {L"Kept.qpt @0", L"<source> @0"};
 
 const HostCommand kHostCommands[] = {
     {"AssemblyCopyComponentCmd", Before::kRecordNew, Made::kCopy, After::kCopy, kCopiedBack, L"\\Parts\\P1.qpt", 1},
-    {"AssemblyMirrorComponentCmd", Before::kRecordNew, Made::kCopy, After::kCopy, kCopiedBack, L"\\Parts\\P1.qpt",
-     1},
+    {"AssemblyMirrorComponentCmd", Before::kRecordNew, Made::kCopy, After::kCopy, kCopiedBack, L"\\Parts\\P1.qpt", 1},
     {"PartMakePartCmd", Before::kRecordNew, Made::kLayoutPart, After::kLayouts, kLayoutNamed, L"\\Parts\\P", 2},
-    {"PartMakeComponentsCmd", Before::kRecordNew, Made::kLayoutPart, After::kLayouts, kLayoutNamed, L"\\Parts\\P",
-     2},
+    {"PartMakeComponentsCmd", Before::kRecordNew, Made::kLayoutPart, After::kLayouts, kLayoutNamed, L"\\Parts\\P", 2},
     {"AssemblyBonusTools_CreateSubstitutesCmd", Before::kRecordSaved, Made::kSubstitute, After::kSubstitutes,
      kCopiedBack, L"\\Parts\\P1.qpt", 1},
     // Saved as a copy under the new name and swapped in for the old one.
@@ -199,7 +196,8 @@ TEST_P(HostCommandTableTest, TheHostCommandsComponentsAreHandedOverAndTheAssembl
   Document* made = RunCommand(c.made);
   std::vector<Occurrence*> placedBefore;
   sim::host::Collection& occurrences = top_->Definition()->Occurrences();
-  for (std::size_t i = 2; i < occurrences.Count(); ++i) placedBefore.push_back(static_cast<Occurrence*>(occurrences.At(i)));
+  for (std::size_t i = 2; i < occurrences.Count(); ++i)
+    placedBefore.push_back(static_cast<Occurrence*>(occurrences.At(i)));
   switch (c.after) {
     case After::kCopy:
       EXPECT_EQ(theComponentManager.TransferCopiedComponents(L"Copy"), S_OK);
@@ -274,8 +272,7 @@ TEST_P(CopiedModeTest, TheCopiedComponentsModeDecidesWithoutADialog) {
 }
 
 // A value outside 0 to 2 reads as 2 (ask): that question is the dialog's.
-INSTANTIATE_TEST_SUITE_P(Modes, CopiedModeTest,
-                         ::testing::Values(CopiedMode{L"0", 0, 0}, CopiedMode{L"1", 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Modes, CopiedModeTest, ::testing::Values(CopiedMode{L"0", 0, 0}, CopiedMode{L"1", 1, 1}));
 
 TEST_F(HostCommandTest, AfterAPlaceCommandOnlyTheDocumentsItAddedCount) {
   // Nothing new since the snapshot: no question, no hand-over.
@@ -356,8 +353,8 @@ TEST_F(ReAddedOccurrencesTest, ThreeOccurrencesComeBackAtTheirPlacesWithTheirVal
   EXPECT_EQ(ReplaceOccurrences(sub), S_OK);
   const std::vector<Occurrence*> after = Of(top_);
   ASSERT_EQ(after.size(), 5u);
-  EXPECT_EQ(Occurrences(top_), (Lines{L"Kept.qpt @0", L"(new) @0", L"(new) @10 flag", L"(new) @20 51972",
-                                      L"(new) @30"}));
+  EXPECT_EQ(Occurrences(top_),
+            (Lines{L"Kept.qpt @0", L"(new) @0", L"(new) @10 flag", L"(new) @20 51972", L"(new) @30"}));
   for (std::size_t i = 2; i < 5; ++i) {
     EXPECT_TRUE(before[i]->IsDeleted());
     EXPECT_EQ(after[i]->Placed(), sub);
@@ -414,8 +411,8 @@ TEST_F(HostCommandTest, TheSelectionGivesOneDocumentPerSelectedObjectInSelection
   Document* other = NewComponent();
   sim::host::Variant proxies;
   ASSERT_EQ(sim::host::GetProperty(subOccurrence, sim::host::ids::kOccurrenceSubOccurrences, &proxies), S_OK);
-  sim::host::Collection* proxyList = static_cast<sim::host::Collection*>(static_cast<sim::host::DispatchObject*>(
-      proxies.pdispVal));
+  sim::host::Collection* proxyList =
+      static_cast<sim::host::Collection*>(static_cast<sim::host::DispatchObject*>(proxies.pdispVal));
   sim::host::Collection& selected = top_->SelectSet();
   sim::host::Collection& occurrences = top_->Definition()->Occurrences();
   selected.Add(occurrences.At(1));  // Source
