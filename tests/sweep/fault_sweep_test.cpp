@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <atlbase.h>
+#include <io.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -278,6 +280,102 @@ Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
   return outcome;
 }
 
+// An assembly with a part placed in it, both known to the PDM and written
+// in the run's own folder, which the designer may write and version; the
+// copied components are handed over without asking.
+std::wstring InRunFolder(const wchar_t* name) { return RegistrationFolder() + name; }
+
+void KeyAssemblyAndPart(PdmModel& model) {
+  NameNewDocuments(model);
+  const std::pair<const wchar_t*, const wchar_t*> documents[] = {{L"1201", L"\\Frame.qam"}, {L"1202", L"\\Bolt.qpt"}};
+  for (const auto& [key, name] : documents) {
+    sim::pdm::Record& record = model.PutDocument(key);
+    model.SetPath(record, InRunFolder(name));
+    record.fields[L"DOCNAME0"] = InRunFolder(name);
+    record.fields[L"FILE_TYPE"] = key == std::wstring(L"1201") ? L"QAM" : L"QPT";
+    record.fields[L"REVISION"] = L"A";
+    record.fields[L"STATUS_ID"] = L"10";
+    record.fields[L"DynamicRights"] = L"W";
+  }
+  model.SetAttribute(L"StatusForNewVersion", L".10.");
+  model.SetConfiguration(L"Corvael", L"TransferCopiedComponentsMode", L"1");
+  model.SetConfiguration(L"Corvael", L"TransferComponentsMode", L"1");
+  model.SetText(L"MSG1756", L"Version $(tempREVISION) exists already. Make another one?");
+}
+
+void WriteRunFile(const std::wstring& path) {
+  const std::filesystem::path file = sim::host::HostFilePath(path);
+  std::filesystem::create_directories(file.parent_path());
+  FILE* written = _wfopen(path.c_str(), L"wb");
+  if (written != nullptr) std::fclose(written);
+}
+
+// The assembly active in a simulated Corvael of the run's own with the
+// add-in active; the add-in lets go of the host before the host goes.
+Outcome WithActiveAssembly(
+    const std::function<Outcome(sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence*)>& command) {
+  sim::host::Corvael host;
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (FAILED(CComObject<CZELDAddInServer>::CreateInstance(&created))) return L"no add-in";
+  CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (FAILED(server->Activate(host.Site(), VARIANT_TRUE))) return L"not activated";
+  sim::host::Document* assembly = nullptr;
+  sim::host::Document* part = nullptr;
+  for (const wchar_t* name : {L"\\Frame.qam", L"\\Bolt.qpt"}) WriteRunFile(InRunFolder(name));
+  if (FAILED(host.User().OpenDocument(InRunFolder(L"\\Bolt.qpt"), &part)) ||
+      FAILED(host.User().OpenDocument(InRunFolder(L"\\Frame.qam"), &assembly)))
+    return L"not opened";
+  sim::host::Occurrence* placed = assembly->AddOccurrence(part);
+  const Outcome outcome = command(host, assembly, placed);
+  CAddInCore::GetInstance()->SetServer(nullptr);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+  CSettings::DeleteInstanceForTesting();
+  return outcome;
+}
+
+// A part that a host command made in the assembly, which stays active.
+sim::host::Document* MadeByCommand(sim::host::Corvael& host, sim::host::Document* assembly) {
+  sim::host::Document* made = host.User().NewDocument(sim::host::DocumentType::kPart);
+  IGNORE_RESULT(host.User().ActivateDocument(assembly));
+  assembly->AddOccurrence(made);
+  assembly->AddOccurrence(made);
+  return made;
+}
+
+Outcome CopyCommand(sim::host::Corvael& host, sim::host::Document* assembly, sim::host::Occurrence*) {
+  theComponentManager.RecordNewDocumentsWithoutKey();
+  sim::host::Document* made = MadeByCommand(host, assembly);
+  const HRESULT hr = theComponentManager.TransferCopiedComponents(L"Copy");
+  return Number(hr) + L" " + made->FullFileName() + L" " +
+         Number(static_cast<int>(assembly->Definition()->Occurrences().Count()));
+}
+
+Outcome SubstituteCommand(sim::host::Corvael& host, sim::host::Document* assembly, sim::host::Occurrence*) {
+  theComponentManager.RecordSavedComponents();
+  sim::host::Document* made = MadeByCommand(host, assembly);
+  const std::wstring temp = InRunFolder(L"\\Temp\\Substitute.qpt");
+  made->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(temp));
+  WriteRunFile(temp);
+  made->MarkWritten();
+  const HRESULT hr = theComponentManager.TransferUnknownSavedComponents();
+  return Number(hr) + L" " + made->FullFileName() + L" " +
+         Number(static_cast<int>(assembly->Definition()->Occurrences().Count()));
+}
+
+Outcome SaveWithNewComponents(sim::host::Corvael& host, sim::host::Document* assembly, sim::host::Occurrence*) {
+  sim::host::Document* made = MadeByCommand(host, assembly);
+  const int answer = theComponentManager.AskTransferNewComponents();
+  if (answer == 1) IGNORE_RESULT(theComponentManager.TransferNewComponentsOnSave());
+  return Number(answer) + L" " + made->FullFileName();
+}
+
+Outcome ReplaceComponent(int mode, sim::host::Occurrence* picked) {
+  int reason = 0;
+  const HRESULT hr = theComponentManager.CopyReplaceComponent(picked, mode, reason);
+  return Number(hr) + L" " + Number(reason) + L" " + picked->Placed()->FullFileName();
+}
+
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
   const auto none = [](PdmModel&) {};
@@ -529,6 +627,60 @@ std::vector<Protocol> Protocols() {
        },
        {{L"CRV_PSEUDO_MODAL", L"0"}},
        {}},
+      // --- Components made by host commands and their replacement -----------
+      {"copied components handed over after a copy command",
+       KeyAssemblyAndPart,
+       [] { return WithActiveAssembly(CopyCommand); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"substitutes handed over after the substitute command",
+       KeyAssemblyAndPart,
+       [] { return WithActiveAssembly(SubstituteCommand); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"new components handed over on save",
+       KeyAssemblyAndPart,
+       [] { return WithActiveAssembly(SaveWithNewComponents); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"component replaced by a PDM copy",
+       [](PdmModel& model) {
+         KeyAssemblyAndPart(model);
+         AnswerDialog(model, L"ConfirmNewModal", L"C:\\Work\\Bolt-2.qpt");
+       },
+       [] {
+         return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
+           return ReplaceComponent(0, picked);
+         });
+       },
+       {{L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      {"component replaced by a new version beside a higher one",
+       [](PdmModel& model) {
+         KeyAssemblyAndPart(model);
+         model.PutDocument(L"1202").fields[L"HighestRevision"] = L"C";
+         AnswerDialog(model, L"ConfirmNewModal", L"C:\\Work\\Bolt-B.qpt");
+       },
+       [] {
+         return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
+           return ReplaceComponent(1, picked);
+         });
+       },
+       {{L"tempREVISION", L""}, {L"CRV_PSEUDO_MODAL", L"0"}},
+       {}},
+      {"component replaced by the newest version",
+       [](PdmModel& model) {
+         KeyAssemblyAndPart(model);
+         model.PutDocument(L"1202").fields[L"CurrentRevisionKey"] = L"1203";
+         model.PutDocument(L"1203").fields[L"DOCNAME0"] = L"C:\\Work\\Bolt-C.qpt";
+       },
+       [] {
+         return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
+           return ReplaceComponent(2, picked);
+         });
+       },
+       {},
+       {}},
       // --- Save checks, update workflows and the PDM client's services --------
       {"save check with a reservation under the job server",
        ReservableUnderTheJobServer,
@@ -711,6 +863,17 @@ class SweepRun {
       });
     };
 
+    // A symbol's name ignores letter case, as the PDM's symbols do: one
+    // protocol may write "tempREVISION" where the gateway resets "tempRevision".
+    const auto loggedSymbol = [&](const wchar_t* symbol) {
+      CString wanted = CString(L"PDM symbol ") + symbol + L" ";
+      wanted.MakeLower();
+      return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        CString lower = line.c_str();
+        lower.MakeLower();
+        return lower.Find(L"error: ") == 0 && lower.Find(wanted) >= 0;
+      });
+    };
     // Symbols: at their after-value, or their reset kept for the next request.
     const std::vector<CString> kept = theKestranaApp.PendingSymbolResets();
     for (const auto& [symbol, afterValue] : protocol_.symbols) {
@@ -719,7 +882,7 @@ class SweepRun {
       });
       if (!Untouched(symbol, afterValue, before, after) && !isKept)
         fail(std::wstring(L"symbol left set: ") + symbol + L"=" + after.Symbol(symbol).value_or(L""));
-      if (isKept && !logged(std::wstring(L"PDM symbol ") + symbol)) fail(std::wstring(L"kept unlogged: ") + symbol);
+      if (isKept && !loggedSymbol(symbol)) fail(std::wstring(L"kept unlogged: ") + symbol);
     }
     // Reservations: released, still listed for the next release point, or named.
     const std::vector<CString>& listed = CAddInCore::GetInstance()->LockedDocuments();
