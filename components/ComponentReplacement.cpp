@@ -21,7 +21,6 @@ namespace {
 constexpr DISPID kPartComponentDefinition = 0x5000102;
 constexpr DISPID kAssemblyComponentDefinition = 0x6000102;
 constexpr DISPID kDefinitionOccurrences = 0x4001134;
-constexpr DISPID kDefinitionDocument = 0x4001136;
 constexpr DISPID kOccurrenceDefinition = 0x4001333;
 constexpr DISPID kOccurrenceReplace = 0x4001342;
 constexpr DISPID kOccurrenceContainingDefinition = 0x4001332;

@@ -7,7 +7,9 @@
 #include <io.h>
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "components/ComponentCalls.h"
 #include "components/ComponentManager.h"
