@@ -194,10 +194,11 @@ TEST_P(HostCommandTableTest, TheHostCommandsComponentsAreHandedOverAndTheAssembl
       break;
   }
   Document* made = RunCommand(c.made);
-  std::vector<Occurrence*> placedBefore;
+  // Held: a deleted occurrence goes once nobody holds it.
+  std::vector<sim::host::Ref<Occurrence>> placedBefore;
   sim::host::Collection& occurrences = top_->Definition()->Occurrences();
   for (std::size_t i = 2; i < occurrences.Count(); ++i)
-    placedBefore.push_back(static_cast<Occurrence*>(occurrences.At(i)));
+    placedBefore.emplace_back(static_cast<Occurrence*>(occurrences.At(i)));
   switch (c.after) {
     case After::kCopy:
       EXPECT_EQ(theComponentManager.TransferCopiedComponents(L"Copy"), S_OK);
@@ -237,7 +238,7 @@ TEST_P(HostCommandTableTest, TheHostCommandsComponentsAreHandedOverAndTheAssembl
   // Renamed on disk and put back: added again, the old ones deleted; a
   // replacement by the new file keeps its occurrences.
   const bool putBack = c.after == After::kCopy || c.after == After::kSubstitutes;
-  for (Occurrence* old : placedBefore) EXPECT_EQ(old->IsDeleted(), putBack);
+  for (const sim::host::Ref<Occurrence>& old : placedBefore) EXPECT_EQ(old->IsDeleted(), putBack);
   // The source existed before the command: a copy leaves it alone.
   if (c.after != After::kLayouts) {
     EXPECT_EQ(source_->FullFileName(), L"");
@@ -335,10 +336,12 @@ class ReAddedOccurrencesTest : public HostCommandTest {
     IDispatch* component = document;
     return theComponentManager.ReplaceOccurrences(&assembly, &component);
   }
-  static std::vector<Occurrence*> Of(Document* assembly) {
-    std::vector<Occurrence*> found;
+  // Held: a deleted occurrence goes once nobody holds it.
+  static std::vector<sim::host::Ref<Occurrence>> Of(Document* assembly) {
+    std::vector<sim::host::Ref<Occurrence>> found;
     sim::host::Collection& occurrences = assembly->Definition()->Occurrences();
-    for (std::size_t i = 0; i < occurrences.Count(); ++i) found.push_back(static_cast<Occurrence*>(occurrences.At(i)));
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      found.emplace_back(static_cast<Occurrence*>(occurrences.At(i)));
     return found;
   }
 };
@@ -349,9 +352,9 @@ TEST_F(ReAddedOccurrencesTest, ThreeOccurrencesComeBackAtTheirPlacesWithTheirVal
   Occurrence* third = top_->AddOccurrence(sub);
   third->SetPlacement({30, 0, 0});
   third->SetProperty(sim::host::ids::kOccurrenceAssemblyFlag, sim::host::Variant::Bool(true));
-  const std::vector<Occurrence*> before = Of(top_);
+  const std::vector<sim::host::Ref<Occurrence>> before = Of(top_);
   EXPECT_EQ(ReplaceOccurrences(sub), S_OK);
-  const std::vector<Occurrence*> after = Of(top_);
+  const std::vector<sim::host::Ref<Occurrence>> after = Of(top_);
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ(Occurrences(top_),
             (Lines{L"Kept.qpt @0", L"(new) @0", L"(new) @10 flag", L"(new) @20 51972", L"(new) @30"}));
@@ -367,7 +370,7 @@ TEST_F(ReAddedOccurrencesTest, ThreeOccurrencesComeBackAtTheirPlacesWithTheirVal
 TEST_F(ReAddedOccurrencesTest, AnOccurrenceThatCannotBeAddedAgainIsKept) {
   Document* made = NewComponent();
   PlaceTwice(made);
-  const std::vector<Occurrence*> before = Of(top_);
+  const std::vector<sim::host::Ref<Occurrence>> before = Of(top_);
   struct Case {
     const char* name;
     std::function<void()> fault;
@@ -384,22 +387,24 @@ TEST_F(ReAddedOccurrencesTest, AnOccurrenceThatCannotBeAddedAgainIsKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Occurrence*> now = Of(top_);
+    const std::vector<sim::host::Ref<Occurrence>> now = Of(top_);
     c.fault();
     EXPECT_EQ(ReplaceOccurrences(made), c.result);
-    const std::vector<Occurrence*> after = Of(top_);
+    const std::vector<sim::host::Ref<Occurrence>> after = Of(top_);
     // Nothing lost: the first stays as it was, the second came back.
     ASSERT_EQ(after.size(), 4u);
-    EXPECT_EQ(after[2], now[2]);
+    EXPECT_EQ(after[2].get(), now[2].get());
     EXPECT_FALSE(now[2]->IsDeleted());
     EXPECT_TRUE(now[3]->IsDeleted());
     EXPECT_EQ(Occurrences(top_), (Lines{L"Kept.qpt @0", L"(new) @0", L"(new) @10 flag", L"(new) @20 51972"}));
   }
   // A host that cannot give the document's type changes nothing.
   made->FailNextCalls(sim::host::ids::kDocumentType, 1, E_ACCESSDENIED);
-  const std::vector<Occurrence*> now = Of(top_);
+  const std::vector<sim::host::Ref<Occurrence>> now = Of(top_);
   EXPECT_EQ(ReplaceOccurrences(made), E_ACCESSDENIED);
-  EXPECT_EQ(Of(top_), now);
+  const std::vector<sim::host::Ref<Occurrence>> unchanged = Of(top_);
+  ASSERT_EQ(unchanged.size(), now.size());
+  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(unchanged[i].get(), now[i].get());
 }
 
 TEST_F(HostCommandTest, TheSelectionGivesOneDocumentPerSelectedObjectInSelectionOrder) {
