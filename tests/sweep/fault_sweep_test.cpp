@@ -646,7 +646,7 @@ std::vector<Protocol> Protocols() {
       {"component replaced by a PDM copy",
        [](PdmModel& model) {
          KeyAssemblyAndPart(model);
-         AnswerDialog(model, L"ConfirmNewModal", L"C:\\Work\\Bolt-2.qpt");
+         AnswerDialog(model, L"ConfirmNewModal", InRunFolder(L"\\Bolt-2.qpt").c_str());
        },
        [] {
          return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
@@ -659,7 +659,7 @@ std::vector<Protocol> Protocols() {
        [](PdmModel& model) {
          KeyAssemblyAndPart(model);
          model.PutDocument(L"1202").fields[L"HighestRevision"] = L"C";
-         AnswerDialog(model, L"ConfirmNewModal", L"C:\\Work\\Bolt-B.qpt");
+         AnswerDialog(model, L"ConfirmNewModal", InRunFolder(L"\\Bolt-B.qpt").c_str());
        },
        [] {
          return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
@@ -672,7 +672,7 @@ std::vector<Protocol> Protocols() {
        [](PdmModel& model) {
          KeyAssemblyAndPart(model);
          model.PutDocument(L"1202").fields[L"CurrentRevisionKey"] = L"1203";
-         model.PutDocument(L"1203").fields[L"DOCNAME0"] = L"C:\\Work\\Bolt-C.qpt";
+         model.PutDocument(L"1203").fields[L"DOCNAME0"] = InRunFolder(L"\\Bolt-C.qpt");
        },
        [] {
          return WithActiveAssembly([](sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence* picked) {
