@@ -14,6 +14,8 @@
 #include "sim/host/dialog_hookup.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/families.h"
+#include "sim/host/host_dialog.h"
+#include "lifecycle/base/PressButtonHook.h"
 
 namespace {
 
@@ -67,8 +69,8 @@ class FamilyTest : public RegistrationTest {
     client_.Core().EditModel([&](sim::pdm::PdmModel& model) { model.SetConfiguration(section, key, value); });
   }
   // A member folder that exists, configured for the family.
-  std::wstring ConfigureMemberFolder(const wchar_t* section) {
-    const std::wstring folder = Folder() + L"\\Families";
+  std::wstring ConfigureMemberFolder(const wchar_t* section, const wchar_t* belowFolder = L"\\Families") {
+    const std::wstring folder = Folder() + belowFolder;
     std::filesystem::create_directories(sim::host::HostFilePath(folder));
     Configure(section, L"PATH0", folder);
     return folder;
@@ -330,6 +332,268 @@ TEST_F(FamilyTest, AStandardMemberFromAnotherFolderIsSavedAtItsStandardPlaceWhil
   EXPECT_EQ(ProtocolSteps(), expected);
   theComponentManager.ReleaseDocuments();
   theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, AMembersFactoryWithoutRecordIsRegisteredFirstAndAMemberInPlaceIsKeyedByItsLinkName) {
+  // The member lies where the factory's registered file wants it.
+  ConfigureMemberFolder(L"VARIPIECE", L"\\Pdm");
+  Document* factory = Open(L"\\Families\\Screw.qpt");
+  FamilyFactory* family = MakeFactory(factory);
+  Document* member = Open(L"\\Pdm\\F1\\M6X20.qpt");
+  sim::host::MakeFamilyMember(member, family, 0);
+  Requests();
+
+  CString fileName;
+  EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 2, &fileName, nullptr, 1), 2);
+
+  // The factory's record came first, learnt where the factory came from,
+  // and the member took the factory's registered file.
+  const sim::pdm::Record* factoryRecord = RecordOf(Folder() + L"\\Pdm\\F1.qpt");
+  ASSERT_NE(factoryRecord, nullptr);
+  EXPECT_EQ(factoryRecord->Field(L"FILE_ORIG_NAME").value_or(L""), Folder() + L"\\Families\\Screw.qpt");
+  EXPECT_TRUE(factory->IsClosed());
+  // The member lies at its standard place: not copied, keyed by the link
+  // name its record was made with.
+  const sim::pdm::Record* memberRecord = RecordOf(Folder() + L"\\Pdm\\S1.qpt");
+  ASSERT_NE(memberRecord, nullptr);
+  EXPECT_EQ(memberRecord->Field(L"FILE_LINKNAME").value_or(L""), L"##(INI:VARIPIECE:PATH0)\\F1\\M6X20.QPT");
+  EXPECT_FALSE(member->IsClosed());
+  EXPECT_TRUE(fileName.IsEmpty());
+  EXPECT_EQ(std::wstring(theDocumentInfoMap[member].GetKey()), memberRecord->key);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, ACustomMemberTakesThePdmsFileInItsParentAndItsReferencesAreRegistered) {
+  Document* factory = Open(L"\\Parts\\Screw.qpt");
+  Key(factory, L"5001", L"VARIPIECE");
+  Document* member = New(DocumentType::kPart);
+  sim::host::MakeFamilyMember(member, MakeFactory(factory), 1, true);
+  Document* assembly = Open(L"\\Work\\Bench.qam");
+  assembly->AddOccurrence(member);
+  AdviseRecorder();
+
+  CString fileName;
+  EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 3, &fileName, assembly, 1), 2);
+
+  const std::wstring registered = Folder() + L"\\Pdm\\U1.qpt";
+  EXPECT_EQ(std::wstring(fileName), registered);
+  EXPECT_EQ(Placed(assembly), Lines{registered});
+  EXPECT_NE(RecordOf(registered), nullptr);
+  EXPECT_TRUE(member->IsClosed());
+  for (int busy : recorder_->busy) EXPECT_EQ(busy, 1);
+  EXPECT_EQ(theVaripieceManager.m_bBusy, 0);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, AMemberWithoutParentLeavesItsRecordStandingAndTheLogNamesIt) {
+  Document* factory = Open(L"\\Parts\\Screw.qpt");
+  Key(factory, L"5001", L"VARIPIECE");
+  Document* member = New(DocumentType::kPart);
+  sim::host::MakeFamilyMember(member, MakeFactory(factory), 1, true);
+
+  CString fileName;
+  EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 3, &fileName, nullptr, 1), 1);
+
+  const std::wstring registered = Folder() + L"\\Pdm\\U1.qpt";
+  EXPECT_NE(RecordOf(registered), nullptr);
+  EXPECT_TRUE(fileName.IsEmpty());
+  EXPECT_FALSE(member->IsClosed());
+  EXPECT_EQ(theVaripieceManager.m_bBusy, 0);
+  EXPECT_TRUE(LoggedError(registered)) << testing::PrintToString(log_.Read());
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, AFactoryPathEntersTheOriginChangeAsAPath) {
+  Document* factory = Open(L"\\O'Brien\\Screw.qpt");
+  MakeFactory(factory);
+  Document* assembly = Open(L"\\Work\\Bench.qam");
+  assembly->AddOccurrence(factory);
+  Requests();
+
+  EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(factory, 1, nullptr, assembly, 1), 2);
+
+  const Lines changes = RequestsHolding(L"FILE_ORIG_NAME");
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_NE(changes[0].find(L"'FILE_ORIG_NAME=" + Folder() + L"\\O''Brien\\Screw.qpt'"), std::wstring::npos)
+      << changes[0];
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, MembersThatAreNotRegistered) {
+  struct Case {
+    const char* name;
+    int registerFactory;
+    std::optional<const wchar_t*> answer;  // to the PDM's dialog
+    bool asksThePdm;
+  };
+  const std::vector<Case> cases = {
+      {"factory without record, registered by the save step", 0, std::nullopt, false},
+      {"the designer cancels the member's dialog", 1, L"!", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document* factory = Open(L"\\Parts\\Screw.qpt");
+    if (c.registerFactory != 0) Key(factory, L"5001", L"VARIPIECE");
+    Document* member = New(DocumentType::kPart);
+    sim::host::MakeFamilyMember(member, MakeFactory(factory), 0, true);
+    if (c.answer) client_.Core().EditModel([&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"ConfirmNewModal", *c.answer); });
+    Requests();
+    CString fileName;
+    EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 3, &fileName, nullptr, c.registerFactory), 1);
+    EXPECT_EQ(!ProtocolSteps().empty(), c.asksThePdm);
+    EXPECT_TRUE(fileName.IsEmpty());
+    EXPECT_FALSE(member->IsClosed());
+    EXPECT_TRUE(boxes_.Shown().empty());
+    theDocumentInfoMap.RemoveAll();
+  }
+}
+
+TEST_F(FamilyTest, AVarigroupMemberIsGeneratedAtItsStandardPlaceAndItsNewDocumentHoldsTheKey) {
+  ConfigureMemberFolder(L"VARIGROUP");
+  Document* factory = Open(L"\\Groups\\Gearbox.qam");
+  Key(factory, L"5101", L"VARIGROUP");
+  Document* member = Open(L"\\Temp\\GB1.qam");
+  sim::host::MakeFamilyMember(member, MakeGroupFactory(factory), 0);
+  Document* assembly = Open(L"\\Work\\Plant.qam");
+  assembly->AddOccurrence(member);
+  const std::wstring standardPlace = Folder() + L"\\Groups\\Gearbox\\GB1.qam";
+  // The PDM keeps the member's record under the link name it was sent.
+  Requests();
+
+  CString fileName;
+  EXPECT_EQ(theVarigroupManager.CreatePDMDocuments(member, 2, &fileName, assembly), 2);
+
+  EXPECT_EQ(std::wstring(fileName), standardPlace);
+  ASSERT_EQ(Placed(assembly), Lines{standardPlace});
+  const Lines journal = host_.App().Journal().Lines();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), L"generated " + standardPlace), journal.end());
+  const Lines fields = ProtocolSteps();
+  EXPECT_NE(std::find(fields.begin(), fields.end(), L"Call \"SetNewModal\" \"\"SHORT_DESC=Gearbox one\"\" \"\" -> 0"),
+            fields.end())
+      << testing::PrintToString(fields);
+  const sim::pdm::Record* record = RecordOf(Folder() + L"\\Pdm\\M1.qam");
+  ASSERT_NE(record, nullptr);
+  Document* generated = OpenDocumentOf(standardPlace);
+  ASSERT_NE(generated, nullptr);
+  EXPECT_EQ(std::wstring(theDocumentInfoMap[generated].GetKey()), record->key);
+  const auto old = theDocumentInfoMap.find(member);
+  EXPECT_TRUE(old == theDocumentInfoMap.end() || old->second.m_Info.GetKey().IsEmpty());
+  EXPECT_TRUE(member->IsClosed());
+  EXPECT_EQ(theVarigroupManager.m_bBusy, 0);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+}
+
+// --- Smaller services -------------------------------------------------------
+
+TEST_F(FamilyTest, TheMemberFolderOfAVarigroupFactory) {
+  Document* factory = Open(L"\\Groups\\Gearbox.qam");
+  FamilyFactory* family = MakeGroupFactory(factory);
+  family->SetMemberFolder(L"D:\\DATA\\GEARBOX");
+  CString folder;
+  EXPECT_EQ(std::wstring(theVarigroupManager.GetMemberFolder(folder, factory, 1)), L"D:\\DATA\\GEARBOX\\");
+  EXPECT_EQ(std::wstring(theVarigroupManager.GetMemberFolder(folder, factory, 0)), L"D:\\DATA\\GEARBOX");
+  EXPECT_TRUE(theVarigroupManager.GetMemberFolder(folder, New(DocumentType::kAssembly), 1).IsEmpty());
+  EXPECT_TRUE(theVarigroupManager.GetMemberFolder(folder, nullptr, 1).IsEmpty());
+  CString partNumber;
+  EXPECT_EQ(std::wstring(theVarigroupManager.GetFactoryPartNumber(partNumber, factory)), L"GB-100");
+  EXPECT_EQ(theVarigroupManager.GenerateMember(factory), E_FAIL);
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, AMemberMayBeSavedWhileItsFactoryHasNoRecordOrIsAVaripieceInThePdm) {
+  struct Case {
+    const char* name;
+    const wchar_t* factoryType;  // nullptr: no record
+    bool answer;
+  };
+  const std::vector<Case> cases = {
+      {"no record", nullptr, true}, {"a Varipiece", L"VARIPIECE", true}, {"a plain part", L"QPT", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document* factory = Open(L"\\Parts\\Screw" + std::to_wstring(++n) + L".qpt");
+    if (c.factoryType != nullptr) Key(factory, (L"510" + std::to_wstring(n)).c_str(), c.factoryType);
+    Document* member = New(DocumentType::kPart);
+    sim::host::MakeFamilyMember(member, MakeFactory(factory), 0);
+    EXPECT_EQ(theVaripieceManager.IsFactoryVaripieceInPDM(member), c.answer);
+  }
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, APropertyIsWrittenOnlyForAKeyedDocumentAndOnlyWhenItChanges) {
+  Document* part = Open(L"\\Parts\\Screw.qpt");
+  part->Properties().AddSet(L"Design Tracking Properties")->AddProperty(L"Part Number", CComVariant(L"DIN-912"));
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"Design Tracking Properties", L"Part Number", L"X"), E_FAIL);
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(nullptr, L"Design Tracking Properties", L"Part Number", L"X"), E_FAIL);
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"", L"Part Number", L"X"), E_FAIL);
+  theDocumentInfoMap.RemoveAll();
+}
+
+// --- The member button of the host's next dialog ---------------------------
+
+class MemberButtonTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    sim::host::InstallDialogScript(dialogs_);
+  }
+  void TearDown() override {
+    sim::host::RemoveDialogScript();
+    FamilyTest::TearDown();
+  }
+  sim::host::DialogScript dialogs_;
+};
+
+TEST_F(MemberButtonTest, TheInsertModePressesTheMemberButtonOnceAndTheHookGoes) {
+  Document* factory = Open(L"\\Parts\\Screw.qpt");
+  FamilyFactory* family = MakeFactory(factory);
+  Document* assembly = Open(L"\\Work\\Bench.qam");
+
+  EXPECT_EQ(theVaripieceManager.SetInsertMode(L"Screw M6x20"), S_OK);
+  EXPECT_NE(g_hPressButtonHook, nullptr);
+  EXPECT_EQ(std::wstring(theVaripieceManager.GetInsertMode()), L"Screw M6x20");
+  Document* member = nullptr;
+  EXPECT_EQ(sim::host::PlaceVaripieceMember(host_, assembly, family, 0, &member), S_OK);
+
+  const Lines journal = host_.App().Journal().Lines();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), L"member dialog: custom member"), journal.end());
+  int kind = 0;
+  EXPECT_EQ(theVaripieceManager.Classify(member, kind), 1);
+  EXPECT_EQ(kind, 3);
+  // The pressed dialog is gone, and the hook with it.
+  EXPECT_EQ(g_hPressButtonHook, nullptr);
+  EXPECT_EQ(g_bButtonPressed, 0u);
+
+  // The next placement is the designer's own again.
+  dialogs_.QueueAnswer({sim::host::DialogAction::Click(IDOK)});
+  EXPECT_EQ(sim::host::PlaceVaripieceMember(host_, assembly, family, 1, &member), S_OK);
+  const Lines after = host_.App().Journal().Lines();
+  EXPECT_NE(std::find(after.begin(), after.end(), L"member dialog: standard member"), after.end());
+  EXPECT_EQ(theVaripieceManager.Classify(member, kind), 1);
+  EXPECT_EQ(kind, 2);
+  theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(MemberButtonTest, ADialogWithoutTheMemberButtonEndsTheHookAndNothingIsPressed) {
+  EXPECT_EQ(theVaripieceManager.SetInsertMode(L"Screw M6x20"), S_OK);
+  dialogs_.QueueAnswer({sim::host::DialogAction::Click(IDOK)});
+  EXPECT_EQ(sim::host::RunHostDialog(host_.App().MainWindow(), L"Other", {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}),
+            IDOK);
+  EXPECT_EQ(g_hPressButtonHook, nullptr);
+  EXPECT_EQ(g_bButtonPressed, 0u);
+}
+
+TEST_F(MemberButtonTest, ASecondInsertModeReplacesTheHookInPlace) {
+  EXPECT_EQ(theVaripieceManager.SetInsertMode(L"first"), S_OK);
+  const HHOOK first = g_hPressButtonHook;
+  EXPECT_EQ(theVaripieceManager.SetInsertMode(L"second"), S_OK);
+  EXPECT_NE(g_hPressButtonHook, nullptr);
+  // The first hook is gone: removing it again fails.
+  EXPECT_FALSE(UnhookWindowsHookEx(first));
 }
 
 }  // namespace
