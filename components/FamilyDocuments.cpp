@@ -272,8 +272,7 @@ bool SwapInRegisteredFile(Registration& registration, const CString& newFileName
   if (registration.fileName != nullptr) *registration.fileName = newFileName;
   beforeSave(newDocument);
   if (newDocument) IGNORE_RESULT(hostcall::Invoke(newDocument, kDocumentSave, DISPATCH_METHOD, {}, nullptr));
-  IGNORE_RESULT(
-      hostcall::Invoke(registration.document, kDocumentClose, DISPATCH_METHOD, {CComVariant(true)}, nullptr));
+  IGNORE_RESULT(hostcall::Invoke(registration.document, kDocumentClose, DISPATCH_METHOD, {CComVariant(true)}, nullptr));
   registration.busy = 0;
   return true;
 }

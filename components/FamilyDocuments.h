@@ -31,22 +31,22 @@ inline constexpr int kRegistered = 2;
 
 // The host members and the PDM's names of one family.
 struct Traits {
-  const wchar_t* familyName;         // "Varipiece": log lines
-  const wchar_t* folderSection;      // "VARIPIECE": the member folder's section, the factory's file type
-  const wchar_t* memberSection;      // "VARIPIECESTD": the standard member's section
-  const wchar_t* modeKey;            // "VaripieceMode" of the section "Corvael"
-  const wchar_t* folderMacro;        // "##(INI:VARIPIECE:PATH0)"
-  const wchar_t* updateCaller;       // the caller named to the write-permission check
-  LONG documentType;                 // 12290 part, 12291 assembly
-  IID kindInterface;                 // the host's part- or assembly-document interface
+  const wchar_t* familyName;     // "Varipiece": log lines
+  const wchar_t* folderSection;  // "VARIPIECE": the member folder's section, the factory's file type
+  const wchar_t* memberSection;  // "VARIPIECESTD": the standard member's section
+  const wchar_t* modeKey;        // "VaripieceMode" of the section "Corvael"
+  const wchar_t* folderMacro;    // "##(INI:VARIPIECE:PATH0)"
+  const wchar_t* updateCaller;   // the caller named to the write-permission check
+  LONG documentType;             // 12290 part, 12291 assembly
+  IID kindInterface;             // the host's part- or assembly-document interface
   DISPID componentDefinition;
   DISPID isFactory;
   DISPID isMember;
   DISPID factoryObject;
   DISPID memberObject;
-  DISPID factoryTable;               // the factory object's table collection
-  DISPID tableItemText;              // the text of that collection's item
-  UINT noticeMessages[3];            // the notice's texts around the member's name
+  DISPID factoryTable;     // the factory object's table collection
+  DISPID tableItemText;    // the text of that collection's item
+  UINT noticeMessages[3];  // the notice's texts around the member's name
 };
 
 // The configuration of a family, read once from the PDM.

@@ -53,6 +53,12 @@ const wchar_t* PdmDocumentType(int kind) {
 
 }  // namespace
 
+CVaripieceManager::~CVaripieceManager() {
+  if (g_hPressButtonHook == nullptr) return;
+  UnhookWindowsHookEx(g_hPressButtonHook);
+  g_hPressButtonHook = nullptr;
+}
+
 void CVaripieceManager::Init() {
   family::ReadConfiguration(kVaripiece, {m_bInitialized, m_nVaripieceMode, m_strMemberFolder, m_bUseFilenameForDesc});
 }
@@ -147,8 +153,9 @@ int CVaripieceManager::CreatePDMDocuments(IDispatch* document, int kind, CString
   IComponentSite& site = ComponentSite();
   CStringList fields;
   IGNORE_RESULT(site.BuildFieldList(document, L"NewDocumentInKESTRANA", &fields, 1));
-  family::Registration registration{document, kind, fileName, parent, PdmDocumentType(kind),
-                                    m_nVaripieceMode != 0 ? 1 : 0, &fields, CString(), 0, CString(), m_bBusy};
+  family::Registration registration{
+      document,  kind, fileName,  parent, PdmDocumentType(kind), m_nVaripieceMode != 0 ? 1 : 0, &fields,
+      CString(), 0,    CString(), m_bBusy};
   if (kind == family::kStandardMember) {
     if (GetMemberPath(registration.memberPath, document, registration.moved).IsEmpty())
       return family::kNothingToRegister;

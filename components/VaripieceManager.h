@@ -17,7 +17,9 @@
 class CVaripieceManager {
  public:
   CVaripieceManager() = default;
-  virtual ~CVaripieceManager() = default;
+  // Removes a hook that still waits for a dialog: its procedure would
+  // outlive the module.
+  virtual ~CVaripieceManager();
   CVaripieceManager(const CVaripieceManager&) = delete;
   CVaripieceManager& operator=(const CVaripieceManager&) = delete;
 

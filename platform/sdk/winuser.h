@@ -253,9 +253,9 @@ static_assert(sizeof(DLGTEMPLATE) == 18, "the SDK's packed layout");
 
 EXTERN_C ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 EXTERN_C BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
-EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
-                                     int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                                     HINSTANCE hInstance, LPVOID lpParam);
+EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                                     LPVOID lpParam);
 EXTERN_C BOOL WINAPI DestroyWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindowEnabled(HWND hWnd);

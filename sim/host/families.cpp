@@ -25,9 +25,9 @@ struct FamilyIds {
   DISPID tableItemText;
 };
 
-constexpr FamilyIds kPartFamily{ids::kPartIsFactory, ids::kPartIsMember,      ids::kPartFactory,
+constexpr FamilyIds kPartFamily{ids::kPartIsFactory, ids::kPartIsMember,     ids::kPartFactory,
                                 ids::kPartMember,    ids::kPartFactoryTable, ids::kPartTableItemText};
-constexpr FamilyIds kAssemblyFamily{ids::kAssemblyIsFactory, ids::kAssemblyIsMember,      ids::kAssemblyFactory,
+constexpr FamilyIds kAssemblyFamily{ids::kAssemblyIsFactory, ids::kAssemblyIsMember,     ids::kAssemblyFactory,
                                     ids::kAssemblyMember,    ids::kAssemblyFactoryTable, ids::kAssemblyTableItemText};
 
 const FamilyIds& IdsOf(DocumentType type) { return type == DocumentType::kPart ? kPartFamily : kAssemblyFamily; }
@@ -87,14 +87,13 @@ FamilyFactory::FamilyFactory(HostJournal& journal, Document* factory, const std:
     result = Variant::String(MemberFolder());
     return S_OK;
   });
-  DefineMethod(ids::kAssemblyFactoryGenerateMember, {Param{VT_DISPATCH}},
-               [this](const Arguments& arguments, Variant&) {
-                 for (const Ref<FamilyRow>& row : rows_) {
-                   if (static_cast<IDispatch*>(row.get()) != arguments.Object(0)) continue;
-                   return GenerateRowFile(*row).empty() ? E_FAIL : S_OK;
-                 }
-                 return E_INVALIDARG;
-               });
+  DefineMethod(ids::kAssemblyFactoryGenerateMember, {Param{VT_DISPATCH}}, [this](const Arguments& arguments, Variant&) {
+    for (const Ref<FamilyRow>& row : rows_) {
+      if (static_cast<IDispatch*>(row.get()) != arguments.Object(0)) continue;
+      return GenerateRowFile(*row).empty() ? E_FAIL : S_OK;
+    }
+    return E_INVALIDARG;
+  });
 }
 
 std::wstring FamilyFactory::MemberFolder() const {
@@ -141,10 +140,9 @@ HRESULT PlaceVaripieceMember(Corvael& host, Document* assembly, FamilyFactory* f
                              Document** member) {
   if (member != nullptr) *member = nullptr;
   if (family == nullptr || row >= family->RowCount()) return E_INVALIDARG;
-  const INT_PTR pressed = RunHostDialog(host.App().MainWindow(), L"Member",
-                                        {{IDOK, L"Standard member"},
-                                         {ids::kMemberDialogMemberButton, L"Custom member..."},
-                                         {IDCANCEL, L"Cancel"}});
+  const INT_PTR pressed = RunHostDialog(
+      host.App().MainWindow(), L"Member",
+      {{IDOK, L"Standard member"}, {ids::kMemberDialogMemberButton, L"Custom member..."}, {IDCANCEL, L"Cancel"}});
   Document* made = nullptr;
   if (pressed == IDOK) {
     host.App().Journal().Add(L"member dialog: standard member");

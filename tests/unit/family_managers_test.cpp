@@ -16,6 +16,7 @@
 #include "sim/host/families.h"
 #include "sim/host/host_dialog.h"
 #include "lifecycle/base/PressButtonHook.h"
+#include "resource.h"
 
 namespace {
 
@@ -211,8 +212,7 @@ TEST_F(FamilyTest, AMemberKindIsCachedOnlyOnceTheMemberHasBeenSaved) {
   int kind = 0;
   for (Document* member : {unsaved, saved}) EXPECT_EQ(theVaripieceManager.Classify(member, kind), 1);
   // The host stops answering the definition: only the cache still knows.
-  for (Document* member : {unsaved, saved})
-    member->FailAlways(sim::host::ids::kPartComponentDefinition, E_FAIL);
+  for (Document* member : {unsaved, saved}) member->FailAlways(sim::host::ids::kPartComponentDefinition, E_FAIL);
   EXPECT_EQ(theVaripieceManager.Classify(unsaved, kind), 0);
   EXPECT_EQ(theVaripieceManager.Classify(saved, kind), 1);
   EXPECT_EQ(kind, 3);
@@ -439,7 +439,8 @@ TEST_F(FamilyTest, MembersThatAreNotRegistered) {
     if (c.registerFactory != 0) Key(factory, L"5001", L"VARIPIECE");
     Document* member = New(DocumentType::kPart);
     sim::host::MakeFamilyMember(member, MakeFactory(factory), 0, true);
-    if (c.answer) client_.Core().EditModel([&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"ConfirmNewModal", *c.answer); });
+    if (c.answer)
+      client_.Core().EditModel([&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"ConfirmNewModal", *c.answer); });
     Requests();
     CString fileName;
     EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 3, &fileName, nullptr, c.registerFactory), 1);
@@ -581,10 +582,39 @@ TEST_F(MemberButtonTest, TheInsertModePressesTheMemberButtonOnceAndTheHookGoes) 
 TEST_F(MemberButtonTest, ADialogWithoutTheMemberButtonEndsTheHookAndNothingIsPressed) {
   EXPECT_EQ(theVaripieceManager.SetInsertMode(L"Screw M6x20"), S_OK);
   dialogs_.QueueAnswer({sim::host::DialogAction::Click(IDOK)});
-  EXPECT_EQ(sim::host::RunHostDialog(host_.App().MainWindow(), L"Other", {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}),
-            IDOK);
+  EXPECT_EQ(sim::host::RunHostDialog(host_.App().MainWindow(), L"Other", {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}), IDOK);
   EXPECT_EQ(g_hPressButtonHook, nullptr);
   EXPECT_EQ(g_bButtonPressed, 0u);
+}
+
+TEST_F(MemberButtonTest, TheMemberNoticeShowsOnlyWhileAskedForAndNoSilencesIt) {
+  struct Case {
+    const char* name;
+    int showNotice;
+    std::vector<sim::host::DialogAction> answer;
+    std::size_t shown;
+    int showNoticeAfter;
+  };
+  const std::vector<Case> cases = {
+      {"not asked for", 0, {}, 0, 0},
+      {"No", 1, {sim::host::DialogAction::Click(IDC_MSGBOX_BUTTON3)}, 1, 0},
+      {"closed: the first button", 1, {sim::host::DialogAction::Escape()}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document* factory = New(DocumentType::kPart);
+    Document* member = New(DocumentType::kPart);
+    sim::host::MakeFamilyMember(member, MakeFactory(factory), 0);
+    // The designer cancels the factory's PDM dialog.
+    client_.Core().EditModel([](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"ConfirmNewModal", L"!"); });
+    if (!c.answer.empty()) dialogs_.QueueAnswer(c.answer);
+    const std::size_t before = dialogs_.Shown().size();
+    theVaripieceManager.m_bShowMemberNotice = c.showNotice;
+    EXPECT_EQ(theVaripieceManager.CreatePDMDocuments(member, 2, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(dialogs_.Shown().size() - before, c.shown);
+    EXPECT_EQ(theVaripieceManager.m_bShowMemberNotice, c.showNoticeAfter);
+    theDocumentInfoMap.RemoveAll();
+  }
 }
 
 TEST_F(MemberButtonTest, ASecondInsertModeReplacesTheHookInPlace) {
@@ -594,6 +624,14 @@ TEST_F(MemberButtonTest, ASecondInsertModeReplacesTheHookInPlace) {
   EXPECT_NE(g_hPressButtonHook, nullptr);
   // The first hook is gone: removing it again fails.
   EXPECT_FALSE(UnhookWindowsHookEx(first));
+}
+
+TEST_F(MemberButtonTest, AHookStillWaitingGoesWithTheManager) {
+  {
+    CVaripieceManager manager;
+    EXPECT_EQ(manager.SetInsertMode(L"mode"), S_OK);
+  }
+  EXPECT_EQ(g_hPressButtonHook, nullptr);
 }
 
 }  // namespace
