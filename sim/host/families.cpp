@@ -109,6 +109,26 @@ std::wstring FamilyFactory::GenerateRowFile(const FamilyRow& row) {
   return path;
 }
 
+bool FamilyFactory::HasOpenMember() const {
+  for (Document* member : members_) {
+    if (member->IsClosed()) continue;
+    Collection& references = member->References();
+    for (std::size_t i = 0; i < references.Count(); ++i)
+      if (references.At(i) == static_cast<IDispatch*>(factory_)) return true;
+  }
+  return false;
+}
+
+bool IsFactoryOfOpenMember(Document& document) {
+  ComponentDefinition* definition = document.Definition();
+  if (definition == nullptr) return false;
+  const FamilyIds& family = IdsOf(document.Type());
+  if (definition->Property(family.isFactory).boolVal == VARIANT_FALSE) return false;
+  auto* factory =
+      static_cast<FamilyFactory*>(static_cast<DispatchObject*>(definition->Property(family.factory).pdispVal));
+  return factory != nullptr && factory->HasOpenMember();
+}
+
 void DefineFamilyFlags(ComponentDefinition& definition, DocumentType type) {
   const FamilyIds& family = IdsOf(type);
   definition.DefineProperty(family.isFactory, VT_BOOL, Access::kRead, Variant::Bool(false));
@@ -134,6 +154,7 @@ void MakeFamilyMember(Document* member, FamilyFactory* family, std::size_t row, 
   definition->SetProperty(ids.isMember, Variant::Bool(true));
   definition->DefineProperty(ids.member, VT_DISPATCH, Access::kRead, Variant::Object(made.get()));
   member->AddReference(family->FactoryDocument());
+  family->AddMember(member);
 }
 
 HRESULT PlaceVaripieceMember(Corvael& host, Document* assembly, FamilyFactory* family, std::size_t row,

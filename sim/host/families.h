@@ -56,13 +56,22 @@ class FamilyFactory : public DispatchObject {
   void SetMemberFolder(std::wstring folder) { memberFolder_ = std::move(folder); }
   // Writes the row's member file in the member folder; its full name.
   std::wstring GenerateRowFile(const FamilyRow& row);
+  // A member of the factory's (not held: the host keeps its documents).
+  void AddMember(Document* member) { members_.push_back(member); }
+  // Whether an open member still refers to the factory's document.
+  bool HasOpenMember() const;
 
  private:
   HostJournal& journal_;
   Document* const factory_;  // holds this object
   std::vector<Ref<FamilyRow>> rows_;
+  std::vector<Document*> members_;
   std::wstring memberFolder_;
 };
+
+// A factory that an open member still refers to stays loaded when it is
+// asked to close, as a component that an open assembly places does.
+bool IsFactoryOfOpenMember(Document& document);
 
 // Every part and assembly definition answers the family flags.
 void DefineFamilyFlags(ComponentDefinition& definition, DocumentType type);

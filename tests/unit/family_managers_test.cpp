@@ -5,6 +5,7 @@
 // back), and the failures that must not go unnoticed.
 #include "registration_support.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <functional>
 #include <optional>
@@ -387,6 +388,42 @@ TEST_F(FamilyTest, ACustomMemberTakesThePdmsFileInItsParentAndItsReferencesAreRe
   theDocumentInfoMap.RemoveAll();
 }
 
+TEST_F(FamilyTest, TheHandOverOfAnAssemblyRegistersAFactoryWithItsStandardAndCustomMembers) {
+  Document* assembly = Open(L"\\Work\\Bench.qam");
+  Key(assembly, L"5200", L"QAM");
+  Document* factory = Open(L"\\Parts\\Screw.qpt");
+  FamilyFactory* family = MakeFactory(factory);
+  Document* standard = Open(L"\\Temp\\M6X20.qpt");
+  sim::host::MakeFamilyMember(standard, family, 0);
+  Document* custom = New(DocumentType::kPart);
+  sim::host::MakeFamilyMember(custom, family, 1, true);
+  // The assembly places the members; they bring their factory along.
+  for (Document* component : {standard, custom}) assembly->AddOccurrence(component);
+  AdviseRecorder();
+
+  IDispatch* top = assembly;
+  int count = 0;
+  ULONGLONG withoutKey = 0;
+  EXPECT_EQ(theComponentManager.TransferComponents(&top, count, withoutKey), S_OK);
+
+  // Every family document has its record, and the assembly places the
+  // registered files: the standard member at its standard place beside the
+  // registered factory, and the custom member's.
+  const std::wstring registeredFactory = Folder() + L"\\Pdm\\F1.qpt";
+  EXPECT_NE(RecordOf(registeredFactory), nullptr);
+  EXPECT_NE(RecordOf(Folder() + L"\\Pdm\\S1.qpt"), nullptr);
+  EXPECT_NE(RecordOf(Folder() + L"\\Pdm\\U1.qpt"), nullptr);
+  Lines placed = Placed(assembly);
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (Lines{Folder() + L"\\Pdm\\F1\\M6X20.qpt", Folder() + L"\\Pdm\\U1.qpt"}));
+  for (int busy : recorder_->busy) EXPECT_EQ(busy, 1);
+  EXPECT_EQ(theVaripieceManager.m_bBusy, 0);
+  EXPECT_EQ(theVaripieceManager.m_bShowMemberNotice, 0);
+  EXPECT_TRUE(boxes_.Shown().empty());
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+}
+
 TEST_F(FamilyTest, AMemberWithoutParentLeavesItsRecordStandingAndTheLogNamesIt) {
   Document* factory = Open(L"\\Parts\\Screw.qpt");
   Key(factory, L"5001", L"VARIPIECE");
@@ -420,6 +457,13 @@ TEST_F(FamilyTest, AFactoryPathEntersTheOriginChangeAsAPath) {
       << changes[0];
   theComponentManager.ReleaseDocuments();
   theDocumentInfoMap.RemoveAll();
+}
+
+TEST_F(FamilyTest, AnOriginPathThatCannotBeAPathIsNotSent) {
+  Requests();
+  EXPECT_EQ(theKestranaApp.ChangePathField(L"1001", L"FILE_ORIG_NAME", L"C:\\Parts\\Sc\"rew.qpt"), -1);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(LoggedError(L"a file path holds a double quote"));
 }
 
 TEST_F(FamilyTest, MembersThatAreNotRegistered) {
@@ -531,6 +575,18 @@ TEST_F(FamilyTest, APropertyIsWrittenOnlyForAKeyedDocumentAndOnlyWhenItChanges) 
   EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"Design Tracking Properties", L"Part Number", L"X"), E_FAIL);
   EXPECT_EQ(theVaripieceManager.UpdatePropertie(nullptr, L"Design Tracking Properties", L"Part Number", L"X"), E_FAIL);
   EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"", L"Part Number", L"X"), E_FAIL);
+
+  Key(part, L"5001", L"VARIPIECE");
+  client_.Core().EditModel([](sim::pdm::PdmModel& m) { m.PutDocument(L"5001").fields[L"DynamicRights"] = L"W"; });
+  sim::host::PropertySet* set = part->Properties().FindSet(L"Design Tracking Properties");
+  auto* property = static_cast<sim::host::DocumentProperty*>(set->Find(L"Part Number"));
+  ASSERT_NE(property, nullptr);
+  // The value it holds already: read once, not written.
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"Design Tracking Properties", L"Part Number", L"DIN-912"), S_OK);
+  EXPECT_EQ(property->CallCountForTesting(sim::host::ids::kPropertyValue), 1);
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"Design Tracking Properties", L"Part Number", L"DIN-933"), S_OK);
+  EXPECT_EQ(property->Property(sim::host::ids::kPropertyValue).Text(), L"DIN-933");
+  EXPECT_EQ(theVaripieceManager.UpdatePropertie(part, L"Design Tracking Properties", L"Missing", L"X"), E_FAIL);
   theDocumentInfoMap.RemoveAll();
 }
 
