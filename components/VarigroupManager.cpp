@@ -98,6 +98,7 @@ CString CVarigroupManager::GetKeyFromPath(CString& key, const CString& path) {
 }
 
 CString CVarigroupManager::FindKeyForPath(CString& key, CString path) {
+  Init();
   key = family::FindKeyForPath(kVarigroup, m_strMemberFolder, path);
   return key;
 }

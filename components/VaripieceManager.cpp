@@ -109,6 +109,7 @@ CString CVaripieceManager::GetKeyFromPath(CString& key, const CString& path) {
 }
 
 CString CVaripieceManager::FindKeyForPath(CString& key, CString path) {
+  Init();
   key = family::FindKeyForPath(kVaripiece, m_strMemberFolder, path);
   return key;
 }
