@@ -31,7 +31,6 @@ inline constexpr int kRegistered = 2;
 
 // The host members and the PDM's names of one family.
 struct Traits {
-  const wchar_t* familyName;     // "Varipiece": log lines
   const wchar_t* folderSection;  // "VARIPIECE": the member folder's section, the factory's file type
   const wchar_t* memberSection;  // "VARIPIECESTD": the standard member's section
   const wchar_t* modeKey;        // "VaripieceMode" of the section "Corvael"

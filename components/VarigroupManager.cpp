@@ -23,7 +23,6 @@ constexpr DISPID kMemberRow = 0x6004205;
 constexpr DISPID kRowText = 0x6004404;
 
 const family::Traits kVarigroup{
-    L"Varigroup",
     L"VARIGROUP",
     L"VARIGROUPMEMBER",
     L"VarigroupMode",

@@ -22,7 +22,6 @@ constexpr DISPID kFileTestReferencedDocuments = 0x3000250;
 constexpr DISPID kMemberIsCustom = 0x500BA02;
 
 const family::Traits kVaripiece{
-    L"Varipiece",
     L"VARIPIECE",
     L"VARIPIECESTD",
     L"VaripieceMode",
