@@ -109,6 +109,7 @@ class CComponentManager {
   HRESULT SaveUnderNewName(IDispatch* child, const CString& newFileName);
   HRESULT ReplaceFileReference(IDispatch* parent, IDispatch* child, const CString& newFileName,
                                CComPtr<IDispatch>& newDocument);
+
 };
 
 extern CComponentManager theComponentManager;
