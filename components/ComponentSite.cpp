@@ -21,6 +21,9 @@ class CAbsentComponentSite final : public IComponentSite {
   HRESULT BuildFieldList(IDispatch*, const CString&, CStringList*, int) override { return E_FAIL; }
   HRESULT UpdateProperties(IDispatch*, int) override { return E_FAIL; }
   HRESULT UpdateDisplayNames(IDispatch*, int) override { return E_FAIL; }
+  CString GetKeyForPath(const CString&) override { return CString(); }
+  BOOL CheckWritePermission(IDispatch*, const CString&, const CString&) override { return FALSE; }
+  HRESULT SetDisplayNameFromFile(IDispatch*, const CString&) override { return E_FAIL; }
   BOOL IsIComponent(IDispatch*) override { return FALSE; }
   HRESULT UnmarkIComponent(IDispatch*) override { return E_FAIL; }
   BOOL WasPresentBefore(IDispatch*) override { return FALSE; }

@@ -38,6 +38,15 @@ class IComponentSite {
   virtual HRESULT UpdateProperties(IDispatch* document, int recursive) = 0;
   virtual HRESULT UpdateDisplayNames(IDispatch* document, int recursive) = 0;
 
+  // The key of a file path, as the core object resolves it.
+  virtual CString GetKeyForPath(const CString& path) = 0;
+  // Whether the designer may write the keyed document; the caller is named
+  // in the log.
+  virtual BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) = 0;
+  // The display name the host shows for the file ("" for the document's
+  // own).
+  virtual HRESULT SetDisplayNameFromFile(IDispatch* document, const CString& fileName) = 0;
+
   virtual BOOL IsIComponent(IDispatch* document) = 0;
   virtual HRESULT UnmarkIComponent(IDispatch* document) = 0;
   virtual BOOL WasPresentBefore(IDispatch* document) = 0;

@@ -55,6 +55,18 @@ HRESULT CComponentSiteLink::UpdateDisplayNames(IDispatch* document, int recursiv
   return thePropertyManager.UpdateDisplayNames(document, recursive);
 }
 
+CString CComponentSiteLink::GetKeyForPath(const CString& path) {
+  return CAddInCore::GetInstance()->GetKeyForPath(path);
+}
+
+BOOL CComponentSiteLink::CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) {
+  return CAddInCore::GetInstance()->CheckWritePermission(document, key, caller);
+}
+
+HRESULT CComponentSiteLink::SetDisplayNameFromFile(IDispatch* document, const CString& fileName) {
+  return thePropertyManager.SetDisplayNameFromFile(document, fileName);
+}
+
 BOOL CComponentSiteLink::IsIComponent(IDispatch* document) { return theIComponentManager.IsIComponent(document); }
 
 HRESULT CComponentSiteLink::UnmarkIComponent(IDispatch* document) {

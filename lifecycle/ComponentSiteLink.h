@@ -26,6 +26,9 @@ class CComponentSiteLink final : public IComponentSite {
                          int shortDescFallback) override;
   HRESULT UpdateProperties(IDispatch* document, int recursive) override;
   HRESULT UpdateDisplayNames(IDispatch* document, int recursive) override;
+  CString GetKeyForPath(const CString& path) override;
+  BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) override;
+  HRESULT SetDisplayNameFromFile(IDispatch* document, const CString& fileName) override;
   BOOL IsIComponent(IDispatch* document) override;
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;

@@ -171,6 +171,9 @@ class CKestranaApplication {
   // result, -1 for an empty field or a text that is no key (nothing sent);
   // an empty value is sent. SetFileType sends nothing without key or type.
   int ChangeField(const CString& key, const CString& field, const CString& value);
+  // The same for a field whose value is a file path, which enters the
+  // request as a path does.
+  int ChangePathField(const CString& key, const CString& field, const CString& path);
   void SetFileType(const CString& key, const CString& fileType);
   // "" for a text that is no key (nothing sent).
   CString GetFileType(const CString& key);

@@ -11,12 +11,26 @@ using pdmquote::Name;
 using pdmquote::Path;
 using pdmquote::Text;
 
+namespace {
+
+// The field change's argument; false when a text may not enter it.
+bool FieldChange(CString& argument, const CString& key, const CString& field, const pdmquote::Arg& value) {
+  if (field.IsEmpty()) return false;
+  return pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ___ChangeField '%s=%s'",
+                        {Key(key), Name(field), value});
+}
+
+}  // namespace
+
 int CKestranaApplication::ChangeField(const CString& key, const CString& field, const CString& value) {
-  if (field.IsEmpty()) return -1;
   CString argument;
-  if (!pdmquote::Fill(argument, L"db=Folder_All_Document ZELKEY=%s ___ChangeField '%s=%s'",
-                      {Key(key), Name(field), Text(value)}))
-    return -1;
+  if (!FieldChange(argument, key, field, Text(value))) return -1;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
+int CKestranaApplication::ChangePathField(const CString& key, const CString& field, const CString& path) {
+  CString argument;
+  if (!FieldChange(argument, key, field, Path(path))) return -1;
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 

@@ -85,6 +85,9 @@ class CPropertyManager {
   // The PDM's values into the document's properties and display names.
   HRESULT UpdateProperties(IDispatch* document, int recursive);
   HRESULT UpdateDisplayNames(IDispatch* document, int recursive);
+  // The display name the host shows for the file name ("" for the
+  // document's own full file name).
+  HRESULT SetDisplayNameFromFile(IDispatch* document, const CString& fileName);
 
  private:
   // The format identifier text ("{...}", upper case) of a known set name;

@@ -253,9 +253,9 @@ static_assert(sizeof(DLGTEMPLATE) == 18, "the SDK's packed layout");
 
 EXTERN_C ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 EXTERN_C BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
-EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
-                                     int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                                     HINSTANCE hInstance, LPVOID lpParam);
+EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                                     LPVOID lpParam);
 EXTERN_C BOOL WINAPI DestroyWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindowEnabled(HWND hWnd);
@@ -365,3 +365,18 @@ EXTERN_C BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 // ERROR_INVALID_PARAMETER.
 EXTERN_C HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 EXTERN_C BOOL WINAPI DestroyIcon(HICON hIcon);
+
+// Window hooks. NOTE: only the thread-local computer-based-training hook
+// (WH_CBT with a thread id and no module) is offered, and it hears window
+// activation and destruction.
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CBT 5
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+typedef struct tagCBTACTIVATESTRUCT {
+  BOOL fMouse;
+  HWND hWndActive;
+} CBTACTIVATESTRUCT, *LPCBTACTIVATESTRUCT;
+EXTERN_C HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+EXTERN_C BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
+EXTERN_C LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);

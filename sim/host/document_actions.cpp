@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/host/corvael.h"
+#include "sim/host/families.h"
 #include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/hresult_text.h"
@@ -346,8 +347,9 @@ void Designer::DefineDocumentMembers(Document& document) {
     application_.Journal().Add(L"asked: Close(" + Subject(*self) + (skipSave ? L", without saving)" : L")"));
     // A component that an open assembly still places stays loaded, unseen:
     // swapped out of one parent, it may still be placed in another.
-    if (self->IsPlacedInOpenDocument()) {
-      application_.Journal().Add(L"kept loaded: " + Subject(*self) + L" is still placed");
+    if (self->IsPlacedInOpenDocument() || IsFactoryOfOpenMember(*self)) {
+      application_.Journal().Add(L"kept loaded: " + Subject(*self) +
+                                 (self->IsPlacedInOpenDocument() ? L" is still placed" : L" has an open member"));
       self->SetVisible(false);
       return S_OK;
     }

@@ -10,6 +10,7 @@
 #include "sim/host/components.h"
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
+#include "sim/host/families.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 
@@ -29,6 +30,7 @@ void Document::DefineFiles() {
   DefineProperty(ids::kDocumentFile, VT_DISPATCH, Access::kRead, Variant::Object(file_.get()));
   if (type_ == DocumentType::kPart || type_ == DocumentType::kAssembly) {
     definition_ = Make<ComponentDefinition>(this);
+    DefineFamilyFlags(*definition_, type_);
     DefineProperty(type_ == DocumentType::kPart ? ids::kPartComponentDefinition : ids::kAssemblyComponentDefinition,
                    VT_DISPATCH, Access::kRead, Variant::Object(definition_.get()));
   }

@@ -171,6 +171,32 @@ inline constexpr DISPID kKindNumber = 0x300025E;
 inline constexpr DISPID kPartComponentDefinition = 0x5000102;
 inline constexpr DISPID kAssemblyComponentDefinition = 0x6000102;
 
+// Table-driven families: a part's (Varipiece) or an assembly's (Varigroup)
+// component definition tells a factory and a member and has the factory
+// object or the member object; the factory object has its table, the
+// member object its row.
+inline constexpr DISPID kPartIsFactory = 0x5000214;
+inline constexpr DISPID kPartIsMember = 0x5000215;
+inline constexpr DISPID kPartFactory = 0x5000212;
+inline constexpr DISPID kPartMember = 0x5000213;
+inline constexpr DISPID kPartMemberIsCustom = 0x500BA02;
+inline constexpr DISPID kPartFactoryTable = 0x500B902;
+inline constexpr DISPID kPartTableItemText = 0x500C302;
+inline constexpr DISPID kAssemblyIsFactory = 0x6000217;
+inline constexpr DISPID kAssemblyIsMember = 0x6000218;
+inline constexpr DISPID kAssemblyFactory = 0x6000219;
+inline constexpr DISPID kAssemblyMember = 0x600021A;
+inline constexpr DISPID kAssemblyFactoryMemberFolder = 0x6004507;
+inline constexpr DISPID kAssemblyFactoryTable = 0x6004503;
+inline constexpr DISPID kAssemblyTableItemText = 0x6004601;
+inline constexpr DISPID kAssemblyFactoryGenerateMember = 0x6004509;
+inline constexpr DISPID kAssemblyMemberFactory = 0x6004202;
+inline constexpr DISPID kAssemblyMemberRow = 0x6004205;
+inline constexpr DISPID kAssemblyRowText = 0x6004404;
+// The host's member dialog, shown when a Varipiece factory is placed: the
+// member button makes a custom member.
+inline constexpr int kMemberDialogMemberButton = 3287;
+
 // Typed entry.
 inline constexpr DISPID kTypedEntryName = 0x3014803;
 inline constexpr DISPID kTypedEntryType = 0x3014804;

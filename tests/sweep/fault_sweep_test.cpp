@@ -31,6 +31,8 @@
 #include "components/ComponentManager.h"
 #include "components/CustomComponentManager.h"
 #include "components/DocumentInfoMap.h"
+#include "components/VarigroupManager.h"
+#include "components/VaripieceManager.h"
 #include "components/SpecialComponentManagers.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/Settings.h"
@@ -43,6 +45,7 @@
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
+#include "sim/host/families.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
@@ -185,27 +188,94 @@ Outcome RegisterCustomStandardPart(sim::host::Corvael& host) {
 // write it anew.
 std::wstring ActivePartFile() { return RegistrationFolder() + L"\\Bracket.crvprt"; }
 
-// The core object's services in a simulated Corvael of the run's own, the
-// add-in active in it, with a part that is document 1001 (its key cached)
-// as the active document. The settings are made afresh, so each run reads
-// the same PDM values; the add-in lets go of the host before the host goes.
-Outcome WithActivePart(const std::function<Outcome(CAddInCore&, IDispatch*)>& service) {
-  sim::host::Corvael host;
+// The add-in active in the host for the time of one run: the settings are
+// made afresh, so each run reads the same PDM values; the add-in lets go of
+// the host before the host goes.
+Outcome WhileActive(sim::host::Corvael& host, const std::function<Outcome()>& run) {
   CComObject<CZELDAddInServer>* created = nullptr;
   if (FAILED(CComObject<CZELDAddInServer>::CreateInstance(&created))) return L"no add-in";
   CComPtr<CComObject<CZELDAddInServer>> server = created;
   if (FAILED(server->Activate(host.Site(), VARIANT_TRUE))) return L"not activated";
-  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
-  part->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(ActivePartFile()));
-  host.App().SetActiveDocument(part);
-  CAddInCore& core = *CAddInCore::GetInstance();
-  core.SetKeyForDocument(part, L"1001");
-  const Outcome outcome = service(core, part);
-  core.SetServer(nullptr);
+  const Outcome outcome = run();
+  CAddInCore::GetInstance()->SetServer(nullptr);
   theComponentManager.ReleaseDocuments();
   theDocumentInfoMap.RemoveAll();
   CSettings::DeleteInstanceForTesting();
   return outcome;
+}
+
+// The core object's services in a simulated Corvael of the run's own, the
+// add-in active in it, with a part that is document 1001 (its key cached)
+// as the active document.
+Outcome WithActivePart(const std::function<Outcome(CAddInCore&, IDispatch*)>& service) {
+  sim::host::Corvael host;
+  return WhileActive(host, [&] {
+    sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+    part->SetProperty(sim::host::ids::kFullFileName, sim::host::Variant::String(ActivePartFile()));
+    host.App().SetActiveDocument(part);
+    CAddInCore& core = *CAddInCore::GetInstance();
+    core.SetKeyForDocument(part, L"1001");
+    return service(core, part);
+  });
+}
+
+// The PDM's names of the family documents' new records; a standard
+// member's record names its standard place.
+void NameFamilyDocuments(PdmModel& model) {
+  model.Dialogs().NameNewDocuments(L"VARIPIECE", RegistrationFolder() + L"\\F{n}.qpt");
+  model.Dialogs().NameNewDocuments(L"VARIPIECEUSER", RegistrationFolder() + L"\\U{n}.qpt");
+  model.Dialogs().NameNewDocuments(L"VARIGROUPMEMBER", RegistrationFolder() + L"\\Gearbox\\GB{n}.qam");
+  model.SetPath(model.PutDocument(L"1201"), RegistrationFolder() + L"\\Gearbox.qam");
+}
+
+// What a family registration left: its result, the file name it gave, and
+// every file the host wrote or generated meanwhile.
+Outcome FamilyOutcome(sim::host::Corvael& host, int result, const CString& fileName) {
+  Outcome outcome = Number(result) + L" " + Text(fileName);
+  for (const std::wstring& line : host.App().Journal().Lines())
+    if (line.rfind(L"wrote ", 0) == 0 || line.rfind(L"generated ", 0) == 0) outcome += L" " + line;
+  return outcome;
+}
+
+// A custom member placed in an assembly whose factory has no record yet:
+// the factory's record first, then the member's, each file swapped in.
+Outcome RegisterVaripieceMember(sim::host::Corvael& host) {
+  return WhileActive(host, [&] {
+    sim::host::Document* factory = nullptr;
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Screw.qpt", &factory));
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Bench.qam", &assembly));
+    if (factory == nullptr || assembly == nullptr) return Outcome(L"not opened");
+    sim::host::FamilyFactory* family =
+        sim::host::MakeFamilyFactory(host, factory, {L"Screw", L"DIN-912"}, {{L"M6X20.qpt", L"Screw M6x20"}});
+    sim::host::Document* member = host.User().NewDocument(sim::host::DocumentType::kPart);
+    sim::host::MakeFamilyMember(member, family, 0, true);
+    assembly->AddOccurrence(member);
+    CString fileName;
+    const int result = theVaripieceManager.CreatePDMDocuments(member, 3, &fileName, assembly, 1);
+    return FamilyOutcome(host, result, fileName);
+  });
+}
+
+// A Varigroup member opened from another folder, its factory keyed: it is
+// generated at its standard place and swapped in.
+Outcome RegisterVarigroupMember(sim::host::Corvael& host) {
+  return WhileActive(host, [&] {
+    sim::host::Document* factory = nullptr;
+    sim::host::Document* member = nullptr;
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Gearbox.qam", &factory));
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Temp\\GB1.qam", &member));
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Plant.qam", &assembly));
+    if (factory == nullptr || member == nullptr || assembly == nullptr) return Outcome(L"not opened");
+    sim::host::FamilyFactory* family =
+        sim::host::MakeFamilyFactory(host, factory, {L"Gearbox", L"GB-100"}, {{L"GB1.qam", L"Gearbox one"}});
+    sim::host::MakeFamilyMember(member, family, 0);
+    assembly->AddOccurrence(member);
+    CString fileName;
+    const int result = theVarigroupManager.CreatePDMDocuments(member, 2, &fileName, assembly);
+    return FamilyOutcome(host, result, fileName);
+  });
 }
 
 // The save check of a document that the designer may reserve, under the job
@@ -617,6 +687,16 @@ std::vector<Protocol> Protocols() {
       {"custom standard part registration",
        NameNewDocuments,
        [] { return WithHost(RegisterCustomStandardPart); },
+       {},
+       {}},
+      {"Varipiece member with its factory",
+       NameFamilyDocuments,
+       [] { return WithHost(RegisterVaripieceMember); },
+       {},
+       {}},
+      {"Varigroup member generated at its standard place",
+       NameFamilyDocuments,
+       [] { return WithHost(RegisterVarigroupMember); },
        {},
        {}},
       {"copy through the component manager",

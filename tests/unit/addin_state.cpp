@@ -6,6 +6,8 @@
 
 #include "components/ComponentManager.h"
 #include "components/DocumentInfoMap.h"
+#include "components/VarigroupManager.h"
+#include "components/VaripieceManager.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
 #include "core/base/MsgHandler.h"
@@ -13,6 +15,7 @@
 #include "core/base/SharedFlags.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
+#include "lifecycle/base/PressButtonHook.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/ModalPrepWorker.h"
 #include "pdm/wkstdde.h"
@@ -45,6 +48,11 @@ void ResetAddInToLoadState() {
   Rebuild(theIComponentManager);
   GetPlaceFromPDMState()->Reset();
   Rebuild(thePropertyManager);
+  Rebuild(theVaripieceManager);
+  Rebuild(theVarigroupManager);
+  if (g_hPressButtonHook != nullptr) UnhookWindowsHookEx(g_hPressButtonHook);
+  g_hPressButtonHook = nullptr;
+  g_bButtonPressed = 0;
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;

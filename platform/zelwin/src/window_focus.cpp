@@ -3,11 +3,35 @@
 // input attachment and the focus.
 
 #include "guard.h"
+#include "hooks.h"
 #include "window_state.h"
 
 using namespace zelwin::windows;
 using zelwin::detail::NoThrow;
 using zelwin::detail::NoThrowVoid;
+
+namespace {
+
+// The thread's hooks hear of an activation first and may forbid it.
+bool ActivationAllowed(HWND window, HWND previous) {
+  CBTACTIVATESTRUCT activation{FALSE, previous};
+  return zelwin::hooks::CallCbtHooks(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(window),
+                                     reinterpret_cast<LPARAM>(&activation)) == 0;
+}
+
+// The top-level window that focusing the window activates, when it is not
+// the thread's active window yet; null otherwise. Requires the lock.
+HWND TopToActivateLocked(Desktop& desktop, HWND hwnd) {
+  const Window* window = FindWindowLocked(desktop, hwnd);
+  while (window && (window->style & WS_CHILD)) {
+    hwnd = window->parent;
+    window = FindWindowLocked(desktop, hwnd);
+  }
+  if (!window || window->threadId != CurrentThreadIdLocked(desktop)) return nullptr;
+  return CurrentThreadLocked(desktop).active == hwnd ? nullptr : hwnd;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -52,6 +76,13 @@ HWND WINAPI GetActiveWindow(void) {
 HWND WINAPI SetActiveWindow(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
     Desktop& desktop = TheDesktop();
+    HWND before = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      if (!WindowOrInvalidHandleLocked(desktop, hWnd)) return nullptr;
+      before = CurrentThreadLocked(desktop).active;
+    }
+    if (before != hWnd && !ActivationAllowed(hWnd, before)) return nullptr;
     std::lock_guard<std::mutex> lock(desktop.guard);
     const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
     if (!window) return nullptr;
@@ -124,15 +155,21 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (wasVisible != show) SendToWindow(hWnd, WM_SHOWWINDOW, show, 0);
     HWND newFocus = nullptr;
     bool moveFocus;
+    HWND activeBefore = nullptr;
+    bool activate = false;
     {
       std::lock_guard<std::mutex> lock(desktop.guard);
       Window* window = FindWindowLocked(desktop, hWnd);
       if (!window) return wasVisible ? TRUE : FALSE;  // destroyed by its own handler
       moveFocus = SetVisibleLocked(desktop, *window, hWnd, show, newFocus);
       const bool activates = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
-      if (show && activates && !(window->style & WS_CHILD) && window->threadId == CurrentThreadIdLocked(desktop)) {
-        CurrentThreadLocked(desktop).active = hWnd;
-      }
+      activeBefore = CurrentThreadLocked(desktop).active;
+      activate = show && activates && !(window->style & WS_CHILD) &&
+                 window->threadId == CurrentThreadIdLocked(desktop) && activeBefore != hWnd;
+    }
+    if (activate && ActivationAllowed(hWnd, activeBefore)) {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      if (FindWindowLocked(desktop, hWnd)) CurrentThreadLocked(desktop).active = hWnd;
     }
     if (moveFocus) SetFocus(newFocus);
     return wasVisible ? TRUE : FALSE;
@@ -158,6 +195,14 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
 HWND WINAPI SetFocus(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
     Desktop& desktop = TheDesktop();
+    HWND toActivate = nullptr;
+    HWND activeBefore = nullptr;
+    if (hWnd) {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      toActivate = TopToActivateLocked(desktop, hWnd);
+      activeBefore = CurrentThreadLocked(desktop).active;
+    }
+    if (toActivate && !ActivationAllowed(toActivate, activeBefore)) return nullptr;
     HWND previous;
     {
       std::lock_guard<std::mutex> lock(desktop.guard);

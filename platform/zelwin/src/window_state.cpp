@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "guard.h"
+#include "hooks.h"
 #include "text.h"
 #include "threads.h"
 #include "zelwin/desktop.h"
@@ -241,6 +242,7 @@ void ForgetCurrentThreadQueue() {
 namespace zelwin {
 
 void ResetWindowsForTesting() {
+  hooks::ResetHooksForTesting();
   Desktop& desktop = TheDesktop();
   std::lock_guard<std::mutex> lock(desktop.guard);
   desktop.windows.clear();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "guard.h"
+#include "hooks.h"
 #include "text.h"
 #include "window_manager.h"
 #include "window_state.h"
@@ -263,6 +264,14 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
       }
+      if (window->destroying) return TRUE;
+    }
+    // The thread's hooks hear of it first and may keep the window.
+    if (zelwin::hooks::CallCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0) != 0) return FALSE;
+    {
+      std::lock_guard<std::mutex> lock(desktop.guard);
+      Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
+      if (!window) return FALSE;  // destroyed by a hook
       if (window->destroying) return TRUE;
       window->destroying = true;
     }

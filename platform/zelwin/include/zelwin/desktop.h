@@ -32,8 +32,8 @@ void SetDebugOutputListener(DebugOutputListener listener);
 void ClearDebugOutputListener();
 
 // Forgets every window, window class, posted message, quit request, active
-// and foreground window and input attachment of the process, without calling
-// any window procedure (whose module may be gone).
+// and foreground window, input attachment and thread hook of the process,
+// without calling any window procedure (whose module may be gone).
 void ResetWindowsForTesting();
 
 // Empties the registry: every key below the predefined roots is deleted, and
