@@ -35,7 +35,6 @@ class CAbsentComponentSite final : public IComponentSite {
     documents.clear();
   }
   BOOL DocumentFileExists(IDispatch*) override { return FALSE; }
-  BOOL CheckWritePermission(IDispatch*, const CString&, const CString&) override { return FALSE; }
   LONGLONG GetNewDocumentCount() override { return 0; }
 };
 

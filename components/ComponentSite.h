@@ -54,12 +54,11 @@ class IComponentSite {
   // What host commands' new components and replacement ask: the active
   // document, the document with every document below it (each once, in
   // pointer order, keys not resolved), whether a document's file is on
-  // disk, the write permission of the core's save checks and the number of
+  // disk and the number of
   // keyless documents the last host command added.
   virtual HRESULT GetActiveDocument(CComPtr<IDispatch>& document) = 0;
   virtual void CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) = 0;
   virtual BOOL DocumentFileExists(IDispatch* document) = 0;
-  virtual BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) = 0;
   virtual LONGLONG GetNewDocumentCount() = 0;
 
  protected:

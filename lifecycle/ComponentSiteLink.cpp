@@ -93,8 +93,4 @@ BOOL CComponentSiteLink::DocumentFileExists(IDispatch* document) {
   return theHostAppHelper.DocumentFileExists(document);
 }
 
-BOOL CComponentSiteLink::CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) {
-  return CAddInCore::GetInstance()->CheckWritePermission(document, key, caller);
-}
-
 LONGLONG CComponentSiteLink::GetNewDocumentCount() { return theIComponentManager.GetNewDocumentCount(); }

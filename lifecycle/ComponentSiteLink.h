@@ -35,6 +35,5 @@ class CComponentSiteLink final : public IComponentSite {
   HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override;
   void CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) override;
   BOOL DocumentFileExists(IDispatch* document) override;
-  BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) override;
   LONGLONG GetNewDocumentCount() override;
 };
