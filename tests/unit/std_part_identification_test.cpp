@@ -427,4 +427,21 @@ TEST_F(StdPartTest, RegistrationMakesALibraryPartsRecordAndLeavesItsFileAlone) {
   EXPECT_EQ(std::wstring(Core()->GetKeyForDocument(pin)), record->key);
 }
 
+// The host may fail to name a part's subtype: the part is then registered
+// as a plain part of its library, and the failure stays with the add-in.
+TEST_F(StdPartTest, APartWhoseSubtypeTheHostCannotNameIsRegisteredAsAPlainPart) {
+  Document* pin = Track(Open(L"\\Lib\\Pin.qpt"));
+  AddProperty(pin, L"Libraxis Store Component Properties", kLibraryStore, L"Family", CComVariant(L"Pins"));
+  SetSubType(pin, kLibraryPartSubType);
+  pin->FailAlways(sim::host::ids::kSubType, E_FAIL);
+  int libraryPart = -1;
+  ASSERT_EQ(theStdPartManager.GetLibraryNumber(pin, &libraryPart), 1);
+  Requests();
+  EXPECT_EQ(theStdPartManager.GetLibraryNumber(pin, &libraryPart), 1);
+  EXPECT_EQ(libraryPart, 0);
+  EXPECT_EQ(theStdPartManager.CreateStdPartInPDM(pin, 1), 2);
+  EXPECT_EQ(RequestsHolding(L"StartNewModal"), Lines{L"Call \"StartNewModal\" \"QPT\" \"\" -> 0"});
+  EXPECT_TRUE(sim::host::EscapedExceptionsForTesting().empty());
+}
+
 }  // namespace
