@@ -17,7 +17,8 @@
 
 namespace {
 
-// What the PDM's new record of a library part is created as.
+// What CreateStdPartInPDM answers: nothing tried, the PDM's protocol ran
+// and made no record, the PDM made one.
 constexpr int kNothingTried = 0;
 constexpr int kNothingCreated = 1;
 constexpr int kRecordCreated = 2;
@@ -156,13 +157,13 @@ int CStdPartManager::IdentifyLibrary(IDispatch* document, CString& path, int& li
     if (path.Find(library->m_strFolderPrefix) < 0) continue;
     const bool matches = !library->m_strPropertySet.IsEmpty()
                              ? site.IsPropertyEqual(document, library->m_strPropertySet, library->m_strPropertyName,
-                                                    library->m_strPropertyValue) == TRUE
+                                                    library->m_strPropertyValue) != FALSE
                              : MatchesDefaultRules(document, libraryPart);
     if (!matches) continue;
     // Without a rule of its own a library excludes nothing.
     if (!library->m_strExcludePropertySet.IsEmpty() &&
         site.IsPropertyEqual(document, library->m_strExcludePropertySet, library->m_strExcludePropertyName,
-                             library->m_strExcludePropertyValue) == TRUE)
+                             library->m_strExcludePropertyValue) != FALSE)
       continue;
     return number;
   }
