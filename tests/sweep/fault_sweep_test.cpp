@@ -17,7 +17,6 @@
 #include <atlbase.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,11 +37,12 @@
 #include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
-#include "tests/platform/running_on_wine.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
+#include "sim/host/dialog_hookup.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
@@ -852,13 +852,18 @@ class SweepRun {
 
 class FaultSweep : public ::testing::TestWithParam<Protocol> {
  protected:
-  // A protocol may show the designer a box (a refused reservation): the
-  // script answers it with its default, as no designer sits at a sweep.
+  // A protocol may show the designer a box (a refused reservation) or one
+  // of the add-in's own dialogs (the question whether to write a document
+  // without write right): the scripts answer the boxes with their default
+  // and the dialogs with Esc, as no designer sits at a sweep. Unanswered, a
+  // dialog would end by itself on Linux and wait for ever under Wine.
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     sim::host::InstallMessageBoxScript(boxes_);
+    sim::host::InstallDialogScript(dialogs_);
   }
   void TearDown() override {
+    sim::host::RemoveDialogScript();
     sim::host::RemoveMessageBoxScript();
     theKestranaApp.ReleaseCallback();
     CAddInCore::DeleteInstance();
@@ -869,14 +874,11 @@ class FaultSweep : public ::testing::TestWithParam<Protocol> {
 
   pdmtest::LogLines log_;
   sim::host::MessageBoxScript boxes_;
+  sim::host::DialogScript dialogs_;
 };
 
 TEST_P(FaultSweep, NoFailedRequestLeavesAnythingBehind) {
   const Protocol& protocol = GetParam();
-  if (RunningOnWine() && std::strcmp(protocol.name, "save check with a reservation under the job server") == 0) {
-    GTEST_SKIP() << "under Wine a run of this protocol does not come back (not yet understood; the Linux builds "
-                    "sweep it)";
-  }
   ++g_protocols;
   SweepRun sweep(protocol, log_);
   std::size_t requests = 0;
