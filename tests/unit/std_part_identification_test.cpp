@@ -444,4 +444,33 @@ TEST_F(StdPartTest, APartWhoseSubtypeTheHostCannotNameIsRegisteredAsAPlainPart) 
   EXPECT_TRUE(sim::host::EscapedExceptionsForTesting().empty());
 }
 
+// A hand-over of a new assembly that places a new part and a library part:
+// the library part is registered where it lies and counted, and stays
+// placed as it was; the new part is saved under its new name and swapped in.
+TEST_F(StdPartTest, AHandOverRegistersALibraryPartWhereItLies) {
+  Document* top = New(DocumentType::kAssembly);
+  Document* plate = New(DocumentType::kPart);
+  Document* pin = Open(L"\\Lib\\Pin.qpt");
+  AddProperty(pin, L"Libraxis Store Component Properties", kLibraryStore, L"Family", CComVariant(L"Pins"));
+  SetSubType(pin, kLibraryPartSubType);
+  top->AddOccurrence(plate);
+  top->AddOccurrence(pin);
+  ASSERT_EQ(host_.User().ActivateDocument(top), S_OK);
+  Track(top);
+  Track(pin);
+  IDispatch* document = top;
+  int count = 0;
+  ULONGLONG withoutKey = 0;
+  EXPECT_EQ(theComponentManager.TransferComponents(&document, count, withoutKey), S_OK);
+  EXPECT_EQ(withoutKey, 3u);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Placed(top), (Lines{Folder() + L"\\Parts\\P1.qpt", Folder() + L"\\Lib\\Pin.qpt"}));
+  EXPECT_FALSE(pin->IsClosed());
+  const sim::pdm::Record* record = RecordOf(Folder() + L"\\Records\\S1.qpt");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Field(L"FILE_LINKNAME"), std::optional<std::wstring>(Macro(1) + L"\\PIN.QPT"));
+  EXPECT_EQ(std::wstring(theDocumentInfoMap[pin].GetKey()), record->key);
+  EXPECT_FALSE(theKestranaApp.IsTransferringComponents());
+}
+
 }  // namespace
