@@ -18,6 +18,7 @@ class CAbsentComponentSite final : public IComponentSite {
   HWND GetMainWindow() override { return nullptr; }
   CString GetDocumentFileType(IDispatch*) override { return CString(); }
   HRESULT GetProperty(IDispatch*, const CString&, const CString&, VARIANT*) override { return E_FAIL; }
+  BOOL IsPropertyEqual(IDispatch*, const CString&, const CString&, const CString&) override { return FALSE; }
   HRESULT BuildFieldList(IDispatch*, const CString&, CStringList*, int) override { return E_FAIL; }
   HRESULT UpdateProperties(IDispatch*, int) override { return E_FAIL; }
   HRESULT UpdateDisplayNames(IDispatch*, int) override { return E_FAIL; }

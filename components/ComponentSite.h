@@ -33,6 +33,10 @@ class IComponentSite {
   // core object, whose keys its transfers need).
   virtual HRESULT GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
                               VARIANT* value) = 0;
+  // TRUE when the property can be read and its value is no text, the text
+  // is empty, or both are equal (letter case counting).
+  virtual BOOL IsPropertyEqual(IDispatch* document, const CString& setName, const CString& propertyName,
+                               const CString& text) = 0;
   virtual HRESULT BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
                                  int shortDescFallback) = 0;
   virtual HRESULT UpdateProperties(IDispatch* document, int recursive) = 0;

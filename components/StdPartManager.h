@@ -2,7 +2,10 @@
 // configuration and the identification, link name and key of a library
 // part. The libraries are read once from the configuration file that the PDM
 // names, each with its folder from the PDM's configuration; a bad library is
-// logged and left out. Identification still answers "in no library".
+// logged and left out. A document's library is decided once, by its folder
+// and the library's property rules, and kept in its record; the PDM knows a
+// library part by its path with the library's folder macro in place of the
+// folder.
 #pragma once
 
 #include <afxstr.h>
@@ -45,16 +48,44 @@ class CStdPartManager {
   void LoadConfiguration();
   bool IsLoaded() const { return m_bLoaded != 0; }
   const LibraryMap& GetLibraries() const { return m_libraries; }
+  // As before the first load: tests of one program each bring their own
+  // configuration.
+  void UnloadForTesting() {
+    m_libraries.clear();
+    m_bLoaded = 0;
+  }
 
-  // The number of the document's library, 0 for none; with libraryPart, also
-  // whether the document is a library part.
+  // The number of the first library (by number) whose folder holds the
+  // path and whose rules take the document, 0 for none. The path is made
+  // upper case in place; libraryPart is set to 1 (never cleared) when the
+  // default rule found the library-part subtype.
+  int IdentifyLibrary(IDispatch* document, CString& path, int& libraryPart);
+  // The number of the document's library, 0 for none, decided once while
+  // its record lives; with libraryPart, also whether the document is a
+  // library part.
   int GetLibraryNumber(IDispatch* document, int* libraryPart = nullptr);
-  // The key of a part of that library, from its library link name; "" when none.
+  // The path in upper case, the library's folder replaced by its macro (the
+  // link name); only upper case when the folder is not in it.
+  void MakePDMPath(CString& path, int library);
+  // The key of the file below a library folder, found by its link name; ""
+  // when no folder holds it or the PDM does not know it.
+  CString GetKeyFromPath(CString& key, const CString& path);
+  // The key of a part of that library, from its link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document, int library);
-  // The PDM record of a part of that library: 2 when the PDM created it.
+  // The PDM record of a part of that library, with the host windows
+  // disabled: 2 when the PDM created it, 1 when the protocol ran and made
+  // nothing, 0 when none was tried (the library makes none, no part or
+  // assembly, no file name).
   int CreateStdPartInPDM(IDispatch* document, int library);
 
+  // 0 for a library that is not configured.
+  int GetUpdateProperties(int library) const;
+  int GetUpdateNames(int library) const;
+  int GetOnSaveCounter(int library) const;
+
  private:
+  const StdPartLibrary* Library(int library) const;
+
   int m_bLoaded = 0;
   LibraryMap m_libraries;
 };

@@ -42,6 +42,11 @@ HRESULT CComponentSiteLink::GetProperty(IDispatch* document, const CString& setN
   return thePropertyManager.GetProperty(document, setName, propertyName, value);
 }
 
+BOOL CComponentSiteLink::IsPropertyEqual(IDispatch* document, const CString& setName, const CString& propertyName,
+                                         const CString& text) {
+  return thePropertyManager.IsPropertyEqual(document, setName, propertyName, text);
+}
+
 HRESULT CComponentSiteLink::BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
                                            int shortDescFallback) {
   return thePropertyManager.BuildFieldList(document, sheetName, fields, shortDescFallback);

@@ -22,6 +22,8 @@ class CComponentSiteLink final : public IComponentSite {
   CString GetDocumentFileType(IDispatch* document) override;
   HRESULT GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
                       VARIANT* value) override;
+  BOOL IsPropertyEqual(IDispatch* document, const CString& setName, const CString& propertyName,
+                       const CString& text) override;
   HRESULT BuildFieldList(IDispatch* document, const CString& sheetName, CStringList* fields,
                          int shortDescFallback) override;
   HRESULT UpdateProperties(IDispatch* document, int recursive) override;

@@ -11,7 +11,9 @@
 namespace runner {
 
 // names[0] is the assembly, every further name a part in it; "Sub/Part" is
-// a part of the new sub-assembly Sub, which the assembly places first.
+// a part of the new sub-assembly Sub, which the assembly places first;
+// "Name=<path>" a part of the host's standard-parts library, opened from
+// its file.
 std::wstring RunHandOver(const std::vector<std::wstring>& names);
 
 }  // namespace runner

@@ -46,7 +46,7 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"hand-over",
        {Verb::kHandOver, A::kNames,
         "hand-over <assembly> <part>..., for example: hand-over Gearbox Housing Drive/Shaft (Shaft in the "
-        "sub-assembly Drive)",
+        "sub-assembly Drive) Bolt=C:\\Libraries\\Screws\\M8.qpt (a library part)",
         P::kGateway}},
       {"open", {Verb::kOpen, A::kFile, "open <file>, for example: open C:\\Work\\Bracket.qpt", P::kHost}},
       {"close", {Verb::kClose, A::kFile, "close <file>, for example: close C:\\Work\\Bracket.qpt", P::kHost}},

@@ -91,6 +91,8 @@ inline constexpr DISPID kVersionMinor = 0x3003702;
 
 inline constexpr DISPID kDocumentFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
+// The subtype's GUID text; library parts carry their own.
+inline constexpr DISPID kDocumentSubType = 0x3000222;
 inline constexpr DISPID kDocumentFullDocumentName = 0x300024D;
 inline constexpr DISPID kDocumentReferencedDocuments = 0x3000250;
 inline constexpr DISPID kDocumentAllReferencedDocuments = 0x3000252;

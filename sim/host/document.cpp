@@ -43,6 +43,9 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   AnswerInterface(ids::kDocumentInterface);
   if (const IID* kind = KindInterface(type)) AnswerInterface(*kind);
   DefineProperty(ids::kDocumentType, VT_I4, Access::kRead, Variant::Int(static_cast<LONG>(type)));
+  // A GUID text in braces; the host's standard-parts library gives its
+  // parts one of their own (set by SetProperty; empty unless set).
+  DefineProperty(ids::kSubType, VT_BSTR, Access::kRead, Variant::String(L""));
   DefineProperty(ids::kDisplayName, VT_BSTR, Access::kReadWrite, Variant::String(displayName));
   DefineProperty(ids::kFullFileName, VT_BSTR, Access::kRead, Variant::String(fullFileName));
   Define(ids::kFullFileName, DISPATCH_PROPERTYPUT, {Param{VT_BSTR}}, [this](const Arguments& arguments, Variant&) {

@@ -143,6 +143,7 @@ inline constexpr DISPID kOnTerminate = 0x3005482;
 inline constexpr DISPID kDisplayName = 0x3000201;
 inline constexpr DISPID kFullFileName = 0x3000202;
 inline constexpr DISPID kDocumentType = 0x300020C;
+inline constexpr DISPID kSubType = 0x3000222;
 inline constexpr DISPID kCloseDocument = 0x3000207;
 inline constexpr DISPID kDirty = 0x3000208;
 inline constexpr DISPID kSaveDocument = 0x3000209;

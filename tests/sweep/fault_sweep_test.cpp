@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -34,18 +34,20 @@
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
 #include "components/SpecialComponentManagers.h"
+#include "components/StdPartManager.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
-#include "tests/platform/running_on_wine.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
 #include "sim/host/families.h"
+#include "sim/host/dialog_hookup.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
@@ -181,6 +183,57 @@ Outcome RegisterCustomStandardPart(sim::host::Corvael& host) {
       ->AddProperty(L"IsCustomPart", CComVariant(L"1"));
   CString file;
   const int result = theComponentManager.RegisterDocument(part, nullptr, 0, file);
+  return Number(result) + L" " + Text(file);
+}
+
+// A library of the standard parts below the run's folder, whose
+// configuration file the PDM names; its parts are registered with the PDM's
+// dialog.
+std::wstring LibraryFolder() { return RegistrationFolder() + L"\\Lib"; }
+
+void ConfigureLibrary(PdmModel& model) {
+  NameNewDocuments(model);
+  model.Dialogs().NameNewDocuments(L"STDQPT", RegistrationFolder() + L"\\S{n}.qpt");
+  model.SetSymbol(L"QRTPATH", RegistrationFolder());
+  model.SetConfiguration(L"Corvael", L"StdPartPath_1", LibraryFolder());
+}
+
+// A library part placed from its library, registered where it lies: the
+// manager's answer and the key it keeps. The libraries are read afresh for
+// each run and forgotten after it.
+Outcome RegisterLibraryPart(sim::host::Corvael& host) {
+  std::error_code ignored;
+  std::filesystem::create_directories(sim::host::HostFilePath(LibraryFolder()), ignored);
+  const std::filesystem::path configuration =
+      sim::host::HostFilePath(RegistrationFolder() + L"\\Brovane\\Corvael\\StdPartsConfig.ini");
+  std::filesystem::create_directories(configuration.parent_path(), ignored);
+  std::ofstream(configuration, std::ios::binary) << "[Screws]\r\nNumber=1\r\n";
+  theStdPartManager.UnloadForTesting();
+  sim::host::Document* part = nullptr;
+  IGNORE_RESULT(host.User().OpenDocument(LibraryFolder() + L"\\Pin.qpt", &part));
+  if (part == nullptr) return L"not opened";
+  const CComVariant subType(L"{9C88D3AF-C3EB-11D3-B79E-0060B0F159EF}");
+  part->Properties()
+      .AddSet(L"Design Tracking Properties", L"32853F0F-3444-11d1-9E93-0060B03C1CA6")
+      ->AddProperty(L"Document SubType", subType);
+  part->SetProperty(sim::host::ids::kSubType, sim::host::Variant::String(subType.bstrVal));
+  CString file;
+  const int result = theComponentManager.RegisterDocument(part, nullptr, 0, file);
+  // The link name the record is known by.
+  CString linkName = part->FullFileName().c_str();
+  theStdPartManager.MakePDMPath(linkName, theStdPartManager.GetLibraryNumber(part));
+  const Outcome outcome =
+      Number(result) + L" " + Text(file) + L" " + Text(theDocumentInfoMap[part].GetKey()) + L" " + Text(linkName);
+  theStdPartManager.UnloadForTesting();
+  return outcome;
+}
+
+// A secondary document of the active part: the protocol's answer and the
+// attachment's file.
+Outcome CreateSecondaryDocument(CAddInCore&, IDispatch*) {
+  CStringList entries;
+  CString file;
+  const int result = theSecondaryDocumentHelper.CreateSecondaryDocument(file, L"DTY:PDF", &entries, 1, L"1001");
   return Number(result) + L" " + Text(file);
 }
 
@@ -699,6 +752,15 @@ std::vector<Protocol> Protocols() {
        [] { return WithHost(RegisterVarigroupMember); },
        {},
        {}},
+      {"standard part registration", ConfigureLibrary, [] { return WithHost(RegisterLibraryPart); }, {}, {}},
+      {"secondary document",
+       [](PdmModel& model) {
+         model.PutDocument(L"1001").fields[L"SHORT_DESC"] = L"Bracket";
+         AnswerDialog(model, L"ConfirmNewAttachmentModal", L"C:\\Work\\Bracket.pdf");
+       },
+       [] { return WithActivePart(CreateSecondaryDocument); },
+       {},
+       {}},
       {"copy through the component manager",
        [](PdmModel& model) { AnswerDialog(model, L"ConfirmNewModal", kPlate); },
        [] {
@@ -979,7 +1041,11 @@ class SweepRun {
     // says that the add-in does not know it.
     for (const sim::pdm::Record& record : after.Records(Folder::kDocuments)) {
       if (before.FindRecord(Folder::kDocuments, record.key) != nullptr) continue;
-      if (outcome.find(record.path) == std::wstring::npos && !logged(L"not known to the add-in"))
+      // A library part's record is known by its link name, which the add-in
+      // finds it by again.
+      const std::wstring linkName = record.Field(L"FILE_LINKNAME").value_or(L"");
+      const bool byLinkName = !linkName.empty() && outcome.find(linkName) != std::wstring::npos;
+      if (outcome.find(record.path) == std::wstring::npos && !byLinkName && !logged(L"not known to the add-in"))
         fail(L"record orphaned: " + record.key + L" " + record.path);
     }
 
@@ -1029,13 +1095,18 @@ class SweepRun {
 
 class FaultSweep : public ::testing::TestWithParam<Protocol> {
  protected:
-  // A protocol may show the designer a box (a refused reservation): the
-  // script answers it with its default, as no designer sits at a sweep.
+  // A protocol may show the designer a box (a refused reservation) or one
+  // of the add-in's own dialogs (the question whether to write a document
+  // without write right): the scripts answer the boxes with their default
+  // and the dialogs with Esc, as no designer sits at a sweep. Unanswered, a
+  // dialog would end by itself on Linux and wait for ever under Wine.
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     sim::host::InstallMessageBoxScript(boxes_);
+    sim::host::InstallDialogScript(dialogs_);
   }
   void TearDown() override {
+    sim::host::RemoveDialogScript();
     sim::host::RemoveMessageBoxScript();
     theKestranaApp.ReleaseCallback();
     CAddInCore::DeleteInstance();
@@ -1046,14 +1117,11 @@ class FaultSweep : public ::testing::TestWithParam<Protocol> {
 
   pdmtest::LogLines log_;
   sim::host::MessageBoxScript boxes_;
+  sim::host::DialogScript dialogs_;
 };
 
 TEST_P(FaultSweep, NoFailedRequestLeavesAnythingBehind) {
   const Protocol& protocol = GetParam();
-  if (RunningOnWine() && std::strcmp(protocol.name, "save check with a reservation under the job server") == 0) {
-    GTEST_SKIP() << "under Wine a run of this protocol does not come back (not yet understood; the Linux builds "
-                    "sweep it)";
-  }
   ++g_protocols;
   SweepRun sweep(protocol, log_);
   std::size_t requests = 0;

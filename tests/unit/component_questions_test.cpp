@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "components/SpecialComponentManagers.h"
+#include "pdm_test_support.h"
 #include "registration_support.h"
 #include "sim/host/invoke.h"
 #include "transfer/PropertyManager.h"
@@ -110,8 +111,9 @@ TEST_F(ComponentQuestionsTest, ASpecialDocumentsKeyComesFromItsLinkNameThenFromI
   // The key lookup asks the kinds in their order and finds the harness by
   // its link name in the data-folder form.
   EXPECT_STREQ(Core()->GetKeyForDocument(harness), L"5001");
-  EXPECT_EQ(Requests(), (Lines{L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
-                               L"UPPER(N'$$(DATPATH)\\HARNESS\\W1.QPT')\" #ZELKEY)\" -> \"5001\""}));
+  EXPECT_EQ(Requests(), pdmtest::WithStdPartsConfigurationAsked(
+                            {L"Prep \"@(Where \"db=Folder_All_Document\" \"UPPER(FILE_LINKNAME) = "
+                             L"UPPER(N'$$(DATPATH)\\HARNESS\\W1.QPT')\" #ZELKEY)\" -> \"5001\""}));
 
   Document* frame = New(DocumentType::kAssembly);
   frame->AddTypedEntry(L"FrameDoc", kEnvironmentEntry);

@@ -197,13 +197,16 @@ TEST_F(DocumentKeysTest, ResolvesInTheFixedOrderAndSendsExactlyTheRequestsItNeed
       document = *c.path == L'\0' ? host_.User().NewDocument(sim::host::DocumentType::kPart) : Open(c.path);
     }
     if (c.cachedKey != nullptr) Core()->SetKeyForDocument(document, c.cachedKey);
+    // Each lookup that asks the PDM asks for the standard-parts
+    // configuration first, which this PDM has none of.
+    const Lines asked = c.requests.empty() ? Lines{} : pdmtest::WithStdPartsConfigurationAsked(c.requests);
     EXPECT_EQ(std::wstring(Core()->GetKeyForDocument(document)), c.expected);
-    EXPECT_EQ(Requests(), c.requests);
+    EXPECT_EQ(Requests(), asked);
     if (document == nullptr) continue;
     EXPECT_EQ(StoredKey(document), c.expected);
     // A key found is never asked again; no key is asked afresh.
     EXPECT_EQ(std::wstring(Core()->GetKeyForDocument(document)), c.expected);
-    EXPECT_EQ(Requests(), *c.expected == L'\0' ? c.requests : Lines{});
+    EXPECT_EQ(Requests(), *c.expected == L'\0' ? asked : Lines{});
   }
 }
 
@@ -237,7 +240,8 @@ TEST_F(ActiveDocumentKeysTest, NoDocumentStandsForTheActiveOne) {
   Open(L"C:\\Work\\Cover.qpt");
   sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
   EXPECT_STREQ(Core()->GetKeyForDocument(nullptr), L"1001");
-  EXPECT_EQ(Requests(), Lines{L"Prep \"@(ZELKEYfromPath \"C:\\Work\\Bracket.qpt\")\" -> \"1001\""});
+  EXPECT_EQ(Requests(), pdmtest::WithStdPartsConfigurationAsked(
+                            {L"Prep \"@(ZELKEYfromPath \"C:\\Work\\Bracket.qpt\")\" -> \"1001\""}));
   EXPECT_EQ(StoredKey(bracket), L"1001");
   EXPECT_EQ(theDocumentInfoMap.find(nullptr), theDocumentInfoMap.end());
 }
@@ -344,8 +348,12 @@ TEST_F(BatchKeysTest, SendsTheTitlesAndTheThreeExpressions) {
   sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");
   sim::host::Document* cover = Open(L"C:\\Work\\O'Cover.qpt");
   Core()->GetKeysForDocuments(Batch({bracket, cover}));
-  const Lines requests = Requests();
-  ASSERT_GE(requests.size(), 4u);
+  // After the standard-parts configuration asked for each document.
+  Lines requests = Requests();
+  ASSERT_GE(requests.size(), 8u);
+  EXPECT_EQ(Lines(requests.begin(), requests.begin() + 4),
+            pdmtest::WithStdPartsConfigurationAsked(pdmtest::WithStdPartsConfigurationAsked({})));
+  requests.erase(requests.begin(), requests.begin() + 4);
   EXPECT_EQ(requests[0], L"Call \"___Environment\" \"CrvKestranaValues=\" \"\" -> 0");
   EXPECT_EQ(requests[1],
             L"Prep \"#(where db=Folder_All_Document \"ZELKEY=#ZELKEY\" #(=fieldtype(\"FILE_NAME\")))\" -> \"W\"");
@@ -370,7 +378,7 @@ TEST_F(BatchKeysTest, ANeverSavedDocumentIsNotAskedForByAnEmptyTitle) {
   });
   sim::host::Document* unsaved = host_.User().NewDocument(sim::host::DocumentType::kPart);
   Core()->GetKeysForDocuments(Batch({unsaved}));
-  EXPECT_EQ(Requests(), Lines{});
+  EXPECT_EQ(Requests(), pdmtest::WithStdPartsConfigurationAsked({}));
   EXPECT_EQ(StoredKey(unsaved), L"");
 
   sim::host::Document* bracket = Open(L"C:\\Work\\Bracket.qpt");

@@ -112,6 +112,18 @@ class NotACallback : public IUnknown {
   std::atomic<ULONG> references_{0};
 };
 
+// A key lookup that reaches the standard-parts manager while the PDM names
+// no configuration file that loads asks for its path twice, for the load
+// and for the log line; a load that failed is tried again at the next one.
+inline std::vector<std::wstring> WithStdPartsConfigurationAsked(const std::vector<std::wstring>& requests) {
+  const std::wstring asked =
+      L"Prep \"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini\" -> "
+      L"\"Brovane\\Corvael\\StdPartsConfig.ini\"";
+  std::vector<std::wstring> lines = {asked, asked};
+  lines.insert(lines.end(), requests.begin(), requests.end());
+  return lines;
+}
+
 // The PDM workspace folder of the tests that start the log.
 inline std::filesystem::path Workspace() { return zeltest::ProcessTempPath("pdm_workspace"); }
 

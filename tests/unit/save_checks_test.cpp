@@ -331,6 +331,9 @@ TEST_F(SaveChecksTest, AReservationAsksThePdmInItsOrder) {
       query(L"#(==crstatic(\"L\"))", L"TRUE"),
       L"Prep \"#(CFGAttribute LockAllowed)\" -> \"1\"",
       query(L"#(LockUser)", L""),
+      // Whether it is a library part, of a PDM without standard-parts configuration.
+      L"Prep \"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini\" -> \"Brovane\\Corvael\\StdPartsConfig.ini\"",
+      L"Prep \"$(QRTPATH:|+)Brovane\\Corvael\\StdPartsConfig.ini\" -> \"Brovane\\Corvael\\StdPartsConfig.ini\"",
       L"Utex \"CRVT585\" -> \"Reserve the document?\"",
       query(L"Reserve the document?", L"Reserve the document?"),
       L"Call \"___Environment\" \"DisablePreLock=1\" \"\" -> 0",
