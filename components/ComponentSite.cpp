@@ -11,11 +11,16 @@ class CAbsentComponentSite final : public IComponentSite {
     document.Release();
     return E_FAIL;
   }
+  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override {
+    document.Release();
+    return E_FAIL;
+  }
   CString GetKeyForDocument(IDispatch*) override { return CString(); }
   void SetKeyForDocument(IDispatch*, const CString&) override {}
   void CollectDocumentsWithKeys(IDispatch*, std::vector<CComPtr<IDispatch>>& documents) override { documents.clear(); }
   BOOL BringCorvaelToTop() override { return FALSE; }
   HWND GetMainWindow() override { return nullptr; }
+  HRESULT PickObject(int, CComPtr<IDispatch>&, const CString&) override { return E_POINTER; }
   CString GetDocumentFileType(IDispatch*) override { return CString(); }
   HRESULT GetProperty(IDispatch*, const CString&, const CString&, VARIANT*) override { return E_FAIL; }
   HRESULT BuildFieldList(IDispatch*, const CString&, CStringList*, int) override { return E_FAIL; }

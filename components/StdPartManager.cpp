@@ -96,3 +96,8 @@ CString CStdPartManager::GetDocumentKey(CString& key, IDispatch*, int) {
   key.Empty();
   return ZELD_PENDING("CStdPartManager::GetDocumentKey", CString());
 }
+
+CString CStdPartManager::GetKeyFromPath(CString& key, const CString&) {
+  key.Empty();
+  return ZELD_PENDING("CStdPartManager::GetKeyFromPath", CString());
+}

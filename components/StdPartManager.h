@@ -51,6 +51,8 @@ class CStdPartManager {
   int GetLibraryNumber(IDispatch* document, int* libraryPart = nullptr);
   // The key of a part of that library, from its library link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document, int library);
+  // The key of the library part stored under the path; "" when none.
+  CString GetKeyFromPath(CString& key, const CString& path);
   // The PDM record of a part of that library: 2 when the PDM created it.
   int CreateStdPartInPDM(IDispatch* document, int library);
 

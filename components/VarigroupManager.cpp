@@ -22,3 +22,8 @@ CString CVarigroupManager::GetDocumentKey(CString& key, IDispatch*) {
   key.Empty();
   return ZELD_PENDING("CVarigroupManager::GetDocumentKey", CString());
 }
+
+CString CVarigroupManager::GetKeyFromPath(CString& key, const CString&) {
+  key.Empty();
+  return ZELD_PENDING("CVarigroupManager::GetKeyFromPath", CString());
+}

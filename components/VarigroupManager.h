@@ -17,6 +17,8 @@ class CVarigroupManager {
   int Classify(IDispatch* document, int& kind);
   // The key of a member, from its member-folder link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document);
+  // The key of a member stored under the path; "" when none.
+  CString GetKeyFromPath(CString& key, const CString& path);
   // 1 for a member.
   int IsMember(IDispatch* document);
   // The PDM records of a family document of the kind; as for Varipiece

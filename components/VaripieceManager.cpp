@@ -24,3 +24,8 @@ CString CVaripieceManager::GetDocumentKey(CString& key, IDispatch*) {
   key.Empty();
   return ZELD_PENDING("CVaripieceManager::GetDocumentKey", CString());
 }
+
+CString CVaripieceManager::GetKeyFromPath(CString& key, const CString&) {
+  key.Empty();
+  return ZELD_PENDING("CVaripieceManager::GetKeyFromPath", CString());
+}

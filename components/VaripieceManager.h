@@ -23,6 +23,8 @@ class CVaripieceManager {
   int Classify(IDispatch* document, int& kind);
   // The key of a standard member, from its member-folder link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document);
+  // The key of a member stored under the path; "" when none.
+  CString GetKeyFromPath(CString& key, const CString& path);
   // 1 for a factory; 1 for a standard or custom member.
   int IsFactory(IDispatch* document);
   int IsMember(IDispatch* document);

@@ -7,6 +7,8 @@
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
 #include "sim/host/host_ids.h"
+#include "sim/host/joinpins.h"
+#include "sim/host/structure_members.h"
 
 namespace sim::host {
 namespace {
@@ -31,6 +33,8 @@ ComponentDefinition::ComponentDefinition(Document* document) : document_(documen
     result = Variant::Object(document_);
     return S_OK;
   });
+  DefineStructureMembers(*this);
+  AttachJoinpins(*this);
 }
 
 Occurrence::Occurrence(ComponentDefinition* containing, Document* placed) : containing_(containing), placed_(placed) {
@@ -52,6 +56,7 @@ Occurrence::Occurrence(ComponentDefinition* containing, Document* placed) : cont
   DefineProperty(ids::kOccurrenceSubOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(Make<Collection>().get()));
   DefineMethod(ids::kOccurrenceReplace, {Param{VT_BSTR}, Param{VT_BOOL}},
                [this](const Arguments& arguments, Variant&) { return Replace(arguments.Text(0), arguments.Bool(1)); });
+  DefineStructureMembers(*this);
 }
 
 // The file's document takes the place of the placed one in this occurrence,

@@ -98,6 +98,9 @@ class Document : public DispatchObject {
   PropertySets& Properties() { return *propertySets_; }
   // An entry of a host environment; a null name is an entry without one.
   void AddTypedEntry(const wchar_t* name, LONG type);
+  // After an occurrence left: `child` leaves the direct references unless
+  // another occurrence still places it.
+  void DropUnplacedReference(Document* child);
 
  protected:
   ~Document() override;

@@ -84,4 +84,17 @@ void Document::RebuildAllReferences() {
   for (Document* parent : referencedBy_) parent->RebuildAllReferences();
 }
 
+void Document::DropUnplacedReference(Document* child) {
+  if (definition_) {
+    Collection& occurrences = definition_->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      if (static_cast<Occurrence*>(occurrences.At(i))->Placed() == child) return;
+  }
+  const Ref<Document> keep(child);
+  if (!references_->Remove(child)) return;
+  auto& parents = child->referencedBy_;
+  parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
+  RebuildAllReferences();
+}
+
 }  // namespace sim::host
