@@ -106,7 +106,7 @@ class Fake : public Interface {
   STDMETHOD(QueryInterface)(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != __uuidof(IDispatch) && iid != __uuidof(Interface)) return E_NOINTERFACE;
+    if (iid != __uuidof(IUnknown) && iid != __uuidof(IDispatch) && !Answers(iid)) return E_NOINTERFACE;
     *object = this;
     AddRef();
     return S_OK;
@@ -117,6 +117,8 @@ class Fake : public Interface {
   STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  // The interface the object answers besides IUnknown and IDispatch.
+  virtual bool Answers(REFIID) const { return false; }
 
  private:
   ULONG references_ = 1;
@@ -163,6 +165,7 @@ class FakeEntries : public Fake<IHostTitleBlockEntries> {
 class FakeTitleBlock : public Fake<IHostTitleBlock> {
  public:
   FakeEntries collection;
+  bool Answers(REFIID iid) const override { return iid == __uuidof(IHostTitleBlock); }
   STDMETHOD(get_Entries)(IHostTitleBlockEntries** entries) override {
     *entries = &collection;
     collection.AddRef();
