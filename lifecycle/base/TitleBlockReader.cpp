@@ -40,7 +40,7 @@ LONG CVariantArray::GetVariantCount() const {
   return upper - lower + 1;
 }
 
-const VARIANT* CVariantArray::Lock() {
+VARIANT* CVariantArray::Lock() {
   if (m_pData == nullptr && m_pArray != nullptr) {
     void* data = nullptr;
     if (SUCCEEDED(SafeArrayAccessData(m_pArray, &data))) m_pData = static_cast<VARIANT*>(data);
@@ -82,7 +82,7 @@ void CTitleBlockEntry::ReadValue(const VARIANT& value) {
     return;
   }
   if (count != 2) return;
-  const VARIANT* elements = array.Lock();
+  VARIANT* elements = array.Lock();
   if (elements == nullptr) return;
   CComVariant flag;
   if (FAILED(VariantChangeType(&flag, &elements[0], 0, VT_I2)) || flag.iVal != 1) return;

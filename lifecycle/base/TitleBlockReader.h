@@ -25,7 +25,7 @@ class CVariantArray {
   // any other array, so that its data is never read as VARIANTs.
   LONG GetVariantCount() const;
   // The locked elements; null when the array cannot be locked.
-  const VARIANT* Lock();
+  VARIANT* Lock();
   // Unlocks the data; the array itself stays the host's.
   void Clear();
 

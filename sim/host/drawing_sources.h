@@ -76,7 +76,7 @@ class TitleBlockEntry : public EarlyBoundObject<IHostTitleBlockEntry> {
 
  private:
   const std::wstring name_;
-  const Variant value_;
+  Variant value_;
 };
 
 class TitleBlockEntries : public EarlyBoundObject<IHostTitleBlockEntries> {

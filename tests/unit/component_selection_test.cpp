@@ -227,8 +227,9 @@ class HighlightTest : public ComponentSelectionTest {
 
 TEST_F(HighlightTest, AComponentLightsUpRedAtTheTopLevelOnlyWhileItIsOn) {
   ASSERT_EQ(theComponentManager.BeginHighlight(top_), S_OK);
-  HighlightSet* set = OnlySet();
-  ASSERT_NE(set, nullptr);
+  // Held: the host lets a deleted set go once nobody holds it.
+  const Ref<HighlightSet> set = OnlySet();
+  ASSERT_TRUE(set);
   EXPECT_EQ(std::vector<LONG>({set->Red(), set->Green(), set->Blue()}), std::vector<LONG>({255, 0, 0}));
 
   EXPECT_EQ(theComponentManager.HighlightComponent(top_, part_, 1), S_OK);
@@ -248,8 +249,9 @@ TEST_F(HighlightTest, AComponentLightsUpRedAtTheTopLevelOnlyWhileItIsOn) {
 TEST_F(HighlightTest, OnlyTheHandedOverDocumentsComponentsAreLitAndOnlyInsideAHandOver) {
   EXPECT_EQ(theComponentManager.HighlightComponent(top_, part_, 1), E_FAIL);
   ASSERT_EQ(theComponentManager.BeginHighlight(top_), S_OK);
-  HighlightSet* set = OnlySet();
-  ASSERT_NE(set, nullptr);
+  // Held: the host lets a deleted set go once nobody holds it.
+  const Ref<HighlightSet> set = OnlySet();
+  ASSERT_TRUE(set);
   EXPECT_EQ(theComponentManager.HighlightComponent(sub_, part_, 1), E_FAIL);
   EXPECT_EQ(theComponentManager.HighlightComponent(top_, nullptr, 1), E_FAIL);
   EXPECT_TRUE(set->Lit().empty());
