@@ -19,7 +19,6 @@
 #include "core/base/HostIds.h"
 #include "core/base/MsgHandler.h"
 #include "pdm/KestranaApplication.h"
-#include "zel/pending.h"
 #include "zel/result.h"
 
 namespace {
@@ -267,29 +266,10 @@ HRESULT CComponentManager::TransferComponents(IDispatch** document, int& count, 
   IGNORE_RESULT(BeginHighlight(top));
   const int recursive = m_bOnlyNew == 1 ? 1 : theKestranaApp.GetTransferComponentsRecursive();
   const HRESULT result = RegisterDocumentTree(top, nullptr, nullptr, recursive);
-  EndHighlight();
+  IGNORE_RESULT(EndHighlight());
   for (const auto& entry : m_RegisteredNames) {
     if (!entry.second.Name.IsEmpty()) ++count;
   }
   count += m_nCreatedCount;
   return result;
-}
-
-HRESULT CComponentManager::BeginHighlight(IDispatch*) {
-  return ZELD_PENDING("CComponentManager::BeginHighlight", E_NOTIMPL);
-}
-
-void CComponentManager::EndHighlight() { ZELD_PENDING_VOID("CComponentManager::EndHighlight"); }
-
-HRESULT CComponentManager::HighlightComponent(IDispatch*, IDispatch*, int) {
-  return ZELD_PENDING("CComponentManager::HighlightComponent", E_NOTIMPL);
-}
-
-HRESULT CComponentManager::PlaceComponentUsingJoinpins(const CString&) {
-  return ZELD_PENDING("CComponentManager::PlaceComponentUsingJoinpins", E_NOTIMPL);
-}
-
-HRESULT CComponentManager::GetSelectedComponentDocument(CComPtr<IDispatch>& document) {
-  document.Release();
-  return ZELD_PENDING("CComponentManager::GetSelectedComponentDocument", E_NOTIMPL);
 }

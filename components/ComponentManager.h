@@ -131,17 +131,28 @@ class CComponentManager {
   // name, "" when the PDM made none.
   CString RunPDMCopyDialog(CString& fileName, const CString& key, int newVersion);
 
-  // The highlight of the document whose components are handed over.
+  // Selection, placement and highlight (ComponentSelection.cpp).
+  // The highlight of the document whose components are handed over: red,
+  // on that document only, from BeginHighlight to EndHighlight; each
+  // component's occurrences at the top level light up while on is not 0.
   HRESULT BeginHighlight(IDispatch* document);
-  void EndHighlight();
+  HRESULT EndHighlight();
   HRESULT HighlightComponent(IDispatch* parent, IDispatch* document, int on);
 
   // Places the file into the active assembly so that the host connects it
   // through its Joinpins; the placement is undone when no connection was made.
   HRESULT PlaceComponentUsingJoinpins(const CString& fullFileName);
 
-  // The document of the first selected occurrence; `document` stays empty
-  // when nothing is selected.
+  // The one selected occurrence of the active document, else the one the
+  // designer picks; null after a cancelled pick.
+  HRESULT PickComponentOccurrence(CComPtr<IDispatch>& occurrence);
+  // The component definition (despite the name) of the n-th selected object
+  // (from 1): an occurrence's, an occurrence proxy's, or a selected
+  // definition itself; `definition` is left as it was when fewer are
+  // selected or the object is none of these.
+  HRESULT GetSelectedOccurrence(CComPtr<IDispatch>& definition, int n);
+  // The document of the first selected object's definition; E_FAIL and
+  // `document` empty when there is none.
   HRESULT GetSelectedComponentDocument(CComPtr<IDispatch>& document);
 
   // Lets go of every host document the manager holds: the add-in is

@@ -11,11 +11,16 @@ class CAbsentComponentSite final : public IComponentSite {
     document.Release();
     return E_FAIL;
   }
+  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override {
+    document.Release();
+    return E_FAIL;
+  }
   CString GetKeyForDocument(IDispatch*) override { return CString(); }
   void SetKeyForDocument(IDispatch*, const CString&) override {}
   void CollectDocumentsWithKeys(IDispatch*, std::vector<CComPtr<IDispatch>>& documents) override { documents.clear(); }
   BOOL BringCorvaelToTop() override { return FALSE; }
   HWND GetMainWindow() override { return nullptr; }
+  HRESULT PickObject(int, CComPtr<IDispatch>&, const CString&) override { return E_POINTER; }
   CString GetDocumentFileType(IDispatch*) override { return CString(); }
   HRESULT GetProperty(IDispatch*, const CString&, const CString&, VARIANT*) override { return E_FAIL; }
   BOOL IsPropertyEqual(IDispatch*, const CString&, const CString&, const CString&) override { return FALSE; }
@@ -28,10 +33,6 @@ class CAbsentComponentSite final : public IComponentSite {
   BOOL IsIComponent(IDispatch*) override { return FALSE; }
   HRESULT UnmarkIComponent(IDispatch*) override { return E_FAIL; }
   BOOL WasPresentBefore(IDispatch*) override { return FALSE; }
-  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override {
-    document.Release();
-    return E_FAIL;
-  }
   void CollectReferencedDocuments(IDispatch*, std::vector<CComPtr<IDispatch>>& documents) override {
     documents.clear();
   }

@@ -18,6 +18,8 @@ class IComponentSite {
   // Not AddRef'd; null without host.
   virtual IDispatch* GetApplication() = 0;
   virtual HRESULT GetActiveEditDocument(CComPtr<IDispatch>& document) = 0;
+  // The Application's active document; E_POINTER when none is active.
+  virtual HRESULT GetActiveDocument(CComPtr<IDispatch>& document) = 0;
   virtual CString GetKeyForDocument(IDispatch* document) = 0;
   virtual void SetKeyForDocument(IDispatch* document, const CString& key) = 0;
   // The document and every document below it, each once in pointer order,
@@ -26,6 +28,9 @@ class IComponentSite {
 
   virtual BOOL BringCorvaelToTop() = 0;
   virtual HWND GetMainWindow() = 0;
+  // The designer picks in the graphics window: the collection of what was
+  // picked, empty after a cancel.
+  virtual HRESULT PickObject(int selectionFilter, CComPtr<IDispatch>& selected, const CString& prompt) = 0;
   // "QAM", "QDW", "QPN" or "QPT"; "" for a null document.
   virtual CString GetDocumentFileType(IDispatch* document) = 0;
 
@@ -55,12 +60,10 @@ class IComponentSite {
   virtual HRESULT UnmarkIComponent(IDispatch* document) = 0;
   virtual BOOL WasPresentBefore(IDispatch* document) = 0;
 
-  // What host commands' new components and replacement ask: the active
-  // document, the document with every document below it (each once, in
-  // pointer order, keys not resolved), whether a document's file is on
-  // disk and the number of
+  // What host commands' new components and replacement ask: the document
+  // with every document below it (each once, in pointer order, keys not
+  // resolved), whether a document's file is on disk and the number of
   // keyless documents the last host command added.
-  virtual HRESULT GetActiveDocument(CComPtr<IDispatch>& document) = 0;
   virtual void CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) = 0;
   virtual BOOL DocumentFileExists(IDispatch* document) = 0;
   virtual LONGLONG GetNewDocumentCount() = 0;

@@ -12,6 +12,11 @@ HRESULT CComponentSiteLink::GetActiveEditDocument(CComPtr<IDispatch>& document) 
   return CAddInCore::GetInstance()->GetActiveEditDocument(document);
 }
 
+HRESULT CComponentSiteLink::GetActiveDocument(CComPtr<IDispatch>& document) {
+  document.Release();
+  return CAddInCore::GetInstance()->GetActiveDocument(&document);
+}
+
 CString CComponentSiteLink::GetKeyForDocument(IDispatch* document) {
   return CAddInCore::GetInstance()->GetKeyForDocument(document);
 }
@@ -31,6 +36,10 @@ void CComponentSiteLink::CollectDocumentsWithKeys(IDispatch* document, std::vect
 BOOL CComponentSiteLink::BringCorvaelToTop() { return theHostAppHelper.BringCorvaelToTop(); }
 
 HWND CComponentSiteLink::GetMainWindow() { return theHostAppHelper.GetMainWindow(); }
+
+HRESULT CComponentSiteLink::PickObject(int selectionFilter, CComPtr<IDispatch>& selected, const CString& prompt) {
+  return theHostAppHelper.PickObject(selectionFilter, selected, prompt);
+}
 
 CString CComponentSiteLink::GetDocumentFileType(IDispatch* document) {
   CString fileType;
@@ -80,11 +89,6 @@ HRESULT CComponentSiteLink::UnmarkIComponent(IDispatch* document) {
 
 BOOL CComponentSiteLink::WasPresentBefore(IDispatch* document) {
   return theIComponentManager.WasPresentBefore(document);
-}
-
-HRESULT CComponentSiteLink::GetActiveDocument(CComPtr<IDispatch>& document) {
-  document.Release();
-  return CAddInCore::GetInstance()->GetActiveDocument(&document);
 }
 
 void CComponentSiteLink::CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) {

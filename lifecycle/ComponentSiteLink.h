@@ -14,11 +14,13 @@ class CComponentSiteLink final : public IComponentSite {
 
   IDispatch* GetApplication() override;
   HRESULT GetActiveEditDocument(CComPtr<IDispatch>& document) override;
+  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override;
   CString GetKeyForDocument(IDispatch* document) override;
   void SetKeyForDocument(IDispatch* document, const CString& key) override;
   void CollectDocumentsWithKeys(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) override;
   BOOL BringCorvaelToTop() override;
   HWND GetMainWindow() override;
+  HRESULT PickObject(int selectionFilter, CComPtr<IDispatch>& selected, const CString& prompt) override;
   CString GetDocumentFileType(IDispatch* document) override;
   HRESULT GetProperty(IDispatch* document, const CString& setName, const CString& propertyName,
                       VARIANT* value) override;
@@ -34,7 +36,6 @@ class CComponentSiteLink final : public IComponentSite {
   BOOL IsIComponent(IDispatch* document) override;
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;
-  HRESULT GetActiveDocument(CComPtr<IDispatch>& document) override;
   void CollectReferencedDocuments(IDispatch* document, std::vector<CComPtr<IDispatch>>& documents) override;
   BOOL DocumentFileExists(IDispatch* document) override;
   LONGLONG GetNewDocumentCount() override;

@@ -149,6 +149,10 @@ Application::Application()
     result = Variant::Object(interactions_.Create());
     return S_OK;
   });
+  commandManager_->DefineMethod(ids::kStartCommand, {Param{VT_I4}}, [this](const Arguments& arguments, Variant&) {
+    startedCommands_.push_back(arguments.Int(0));
+    return S_OK;
+  });
   ribbons_ = MakeRibbons([this](const Ribbon& ribbon) { return ribbonInterface_ && IsRibbonOfActiveKind(ribbon); });
   userInterfaceManager_->DefineProperty(ids::kRibbons, VT_DISPATCH, Access::kRead, Variant::Object(ribbons_.get()));
   DefineCommandObjects();

@@ -115,6 +115,9 @@ class Application : public DispatchObject {
   void SetRibbonInterface(bool ribbon) { ribbonInterface_ = ribbon; }
 
   Interactions& MadeInteractions() { return interactions_; }
+  // The host commands started by number (0x3003301), in order; the
+  // simulator records them and runs none of them.
+  const std::vector<LONG>& StartedCommands() const { return startedCommands_; }
 
   // The silent operation that add-ins switch on while they register
   // documents (off unless put).
@@ -173,6 +176,7 @@ class Application : public DispatchObject {
   Ref<DispatchObject> transientObjects_;
   bool ribbonInterface_ = true;
   Interactions interactions_;
+  std::vector<LONG> startedCommands_;
   std::deque<std::function<void()>> designerActions_;
   HostJournal journal_;
 };

@@ -7,6 +7,8 @@
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
 #include "sim/host/host_ids.h"
+#include "sim/host/joinpins.h"
+#include "sim/host/structure_members.h"
 
 namespace sim::host {
 namespace {
@@ -58,6 +60,8 @@ ComponentDefinition::ComponentDefinition(Document* document) : document_(documen
                                result = Variant::Object(added);
                                return S_OK;
                              });
+  DefineStructureMembers(*this);
+  AttachJoinpins(*this);
 }
 
 Matrix::Matrix(const Translation& translation) : translation_(translation) { AnswerInterface(kMatrixInterface); }
@@ -119,6 +123,7 @@ Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
   });
   DefineMethod(ids::kOccurrenceDelete, {}, [this](const Arguments&, Variant&) { return Delete(); });
   DefineCopiedValues();
+  DefineStructureMembers(*this);
 }
 
 void Occurrence::DefineCopiedValues() {

@@ -4,6 +4,8 @@
 #include "sim/host/components.h"
 #include "sim/host/document_state.h"
 #include "sim/host/host_ids.h"
+#include "sim/host/selection.h"
+#include "sim/host/structure_members.h"
 
 namespace sim::host {
 
@@ -58,6 +60,8 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineDocumentState(*this);
   DefineReferences();
   DefineFiles();
+  AttachSelection(*this);
+  AttachDocumentFiles(*this);
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

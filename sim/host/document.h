@@ -80,10 +80,6 @@ class Document : public DispatchObject {
   // (it is added last, unless it is referenced already); `replaced` goes
   // when no occurrence places it any more.
   void ReplaceReference(Document* replaced, Document* replacement);
-  // `child` leaves the direct references unless an occurrence still places it.
-  void DropUnplacedReference(Document* child);
-  // What the designer has selected in the document, in the order selected.
-  Collection& SelectSet() { return *selectSet_; }
 
   // --- What registration and replacement use (document_files.cpp) ---------
 
@@ -102,6 +98,9 @@ class Document : public DispatchObject {
   PropertySets& Properties() { return *propertySets_; }
   // An entry of a host environment; a null name is an entry without one.
   void AddTypedEntry(const wchar_t* name, LONG type);
+  // After an occurrence left: `child` leaves the direct references unless
+  // another occurrence still places it.
+  void DropUnplacedReference(Document* child);
 
  protected:
   ~Document() override;
@@ -120,7 +119,6 @@ class Document : public DispatchObject {
   bool visible_ = true;
   Ref<Collection> references_;
   Ref<Collection> allReferences_;
-  Ref<Collection> selectSet_;
   DocumentHost* host_ = nullptr;
   Ref<ComponentDefinition> definition_;
   Ref<PropertySets> propertySets_;

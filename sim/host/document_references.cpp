@@ -10,8 +10,6 @@ namespace sim::host {
 void Document::DefineReferences() {
   references_ = Make<Collection>();
   allReferences_ = Make<Collection>();
-  selectSet_ = Make<Collection>();
-  DefineProperty(ids::kSelectSet, VT_DISPATCH, Access::kRead, Variant::Object(selectSet_.get()));
   DefineGetter(ids::kFullDocumentName, [this](const Arguments&, Variant& result) {
     result = Variant::String(FullDocumentName());
     return S_OK;
@@ -58,18 +56,6 @@ void Document::ReplaceReference(Document* replaced, Document* replacement) {
   RebuildAllReferences();
 }
 
-void Document::DropUnplacedReference(Document* child) {
-  if (definition_) {
-    Collection& occurrences = definition_->Occurrences();
-    for (std::size_t i = 0; i < occurrences.Count(); ++i)
-      if (static_cast<Occurrence*>(occurrences.At(i))->Placed() == child) return;
-  }
-  if (!references_->Remove(child)) return;
-  auto& parents = child->referencedBy_;
-  parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
-  RebuildAllReferences();
-}
-
 bool Document::IsPlacedInOpenDocument() const {
   for (const Document* parent : referencedBy_) {
     if (parent->IsClosed() || !parent->definition_) continue;
@@ -96,6 +82,19 @@ void Document::RebuildAllReferences() {
   while (allReferences_->Count() != 0) allReferences_->Remove(allReferences_->At(0));
   for (Document* document : all) allReferences_->Add(document);
   for (Document* parent : referencedBy_) parent->RebuildAllReferences();
+}
+
+void Document::DropUnplacedReference(Document* child) {
+  if (definition_) {
+    Collection& occurrences = definition_->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      if (static_cast<Occurrence*>(occurrences.At(i))->Placed() == child) return;
+  }
+  const Ref<Document> keep(child);
+  if (!references_->Remove(child)) return;
+  auto& parents = child->referencedBy_;
+  parents.erase(std::remove(parents.begin(), parents.end(), this), parents.end());
+  RebuildAllReferences();
 }
 
 }  // namespace sim::host

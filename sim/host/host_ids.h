@@ -294,4 +294,33 @@ inline constexpr IID kInteractionEventsInterface = zel::GuidFromString("F1C0EFF2
 // The component category under which Corvael finds its add-ins.
 inline constexpr GUID kAddInCategory = zel::GuidFromString("39AD2B5C-7A29-11D6-8E0A-0010B541CAA8");
 
+// What a document shows the designer: its select set and highlight sets.
+inline constexpr DISPID kDocumentHighlightSets = 0x3000239;
+inline constexpr DISPID kSelectSetSelect = 0x3008801;
+inline constexpr DISPID kSelectSetClear = 0x3008804;
+inline constexpr DISPID kHighlightSetsAdd = 0x3008901;
+inline constexpr DISPID kHighlightSetAddItem = 0x3008A01;
+inline constexpr DISPID kHighlightSetClear = 0x3008A03;
+inline constexpr DISPID kHighlightSetDelete = 0x3008A04;
+inline constexpr DISPID kHighlightSetColor = 0x3008A06;
+// The command manager starts a host command by its number.
+inline constexpr DISPID kStartCommand = 0x3003301;
+// Placement by named constraints (Joinpins): the definition's constraints,
+// the occurrences' add using Joinpins, an occurrence's delete.
+inline constexpr DISPID kDefinitionConstraints = 0x600020C;
+inline constexpr DISPID kOccurrencesAddUsingJoinpins = 0x400163B;
+// What a document's structure is read from: an occurrence's own file (the
+// flag, then its descriptor, file descriptor and full file name), the
+// structure kinds of a definition and of an occurrence, the attached files,
+// and a drawing's flag and source of title blocks and external files.
+inline constexpr DISPID kOccurrenceKeyedByFile = 0x4001364;
+inline constexpr DISPID kOccurrenceDescriptor = 0x400135A;
+inline constexpr DISPID kDescriptorFile = 0x3012A05;
+inline constexpr DISPID kFileDescriptorFullFileName = 0x3012901;
+inline constexpr DISPID kDefinitionStructureKind = 0x4001142;
+inline constexpr DISPID kAttachedFiles = 0x3000214;
+inline constexpr DISPID kAttachedFileFullFileName = 0x3002A05;
+inline constexpr DISPID kDrawingHasSource = 0x7000114;
+inline constexpr DISPID kDrawingSource = 0x7000113;
+
 }  // namespace sim::host::ids

@@ -33,6 +33,7 @@
 #include "components/DocumentInfoMap.h"
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
+#include "components/DocumentStructure.h"
 #include "components/SpecialComponentManagers.h"
 #include "components/StdPartManager.h"
 #include "core/kernel/AddInCore.h"
@@ -52,6 +53,7 @@
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
+#include "sim/host/structure_members.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
 
@@ -235,6 +237,32 @@ Outcome CreateSecondaryDocument(CAddInCore&, IDispatch*) {
   CString file;
   const int result = theSecondaryDocumentHelper.CreateSecondaryDocument(file, L"DTY:PDF", &entries, 1, L"1001");
   return Number(result) + L" " + Text(file);
+}
+
+// The structure of a part derived from document 1001, its key known: the
+// save's start, element and end records, and what the send answered.
+Outcome StructureOfPart(sim::host::Corvael& host) {
+  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+  sim::host::Document* base = host.User().NewDocument(sim::host::DocumentType::kPart);
+  part->AddReference(base);
+  CAddInCore::GetInstance()->SetKeyForDocument(base, L"1001");
+  CDocumentStructure structure(L"1002");
+  const HRESULT hr = structure.Collect(part);
+  return Number(hr) + L" " + Number(structure.Send());
+}
+
+// The structure of a drawing whose title block carries document 1001's key
+// and whose linked external file is document 1001's file: the lookups and
+// the records.
+Outcome StructureOfDrawing(sim::host::Corvael& host) {
+  sim::host::Document* drawing = host.User().NewDocument(sim::host::DocumentType::kDrawing);
+  drawing->SetProperty(sim::host::ids::kDrawingHasSource, sim::host::Variant::Bool(true));
+  sim::host::DrawingSource& source = sim::host::DrawingSourceOf(*drawing);
+  source.AddSheet()->AddTitleBlock(L"1001");
+  source.AddExternalFile(L"C:\\Work\\Bracket.crvprt", true);
+  CDocumentStructure structure(L"1002");
+  const HRESULT hr = structure.Collect(drawing);
+  return Number(hr) + L" " + Number(structure.Send());
 }
 
 // Where the active part's file is: the PDM's family file-type switch may
@@ -618,6 +646,8 @@ std::vector<Protocol> Protocols() {
        {},
        {},
        true},
+      {"document structure of a part", none, [] { return WithHost(StructureOfPart); }, {}, {}, true},
+      {"document structure of a drawing with title blocks", none, [] { return WithHost(StructureOfDrawing); }, {}, {}},
       {"bill of materials",
        none,
        [&app] {

@@ -16,6 +16,7 @@
 #include "pdm_test_support.h"
 #include "registration_support.h"
 #include "sim/host/invoke.h"
+#include "sim/host/selection.h"
 
 namespace {
 
@@ -418,7 +419,7 @@ TEST_F(HostCommandTest, TheSelectionGivesOneDocumentPerSelectedObjectInSelection
   ASSERT_EQ(sim::host::GetProperty(subOccurrence, sim::host::ids::kOccurrenceSubOccurrences, &proxies), S_OK);
   sim::host::Collection* proxyList =
       static_cast<sim::host::Collection*>(static_cast<sim::host::DispatchObject*>(proxies.pdispVal));
-  sim::host::Collection& selected = top_->SelectSet();
+  sim::host::Collection& selected = sim::host::SelectSetOf(*top_);
   sim::host::Collection& occurrences = top_->Definition()->Occurrences();
   selected.Add(occurrences.At(1));  // Source
   selected.Add(proxyList->At(0));   // Kept inside Sub
