@@ -92,6 +92,10 @@ int CStdPartManager::CreateStdPartInPDM(IDispatch*, int) {
   return ZELD_PENDING("CStdPartManager::CreateStdPartInPDM", 0);
 }
 
+int CStdPartManager::GetUpdateProperties(int) { return ZELD_PENDING("CStdPartManager::GetUpdateProperties", 1); }
+
+int CStdPartManager::GetUpdateNames(int) { return ZELD_PENDING("CStdPartManager::GetUpdateNames", 1); }
+
 CString CStdPartManager::GetDocumentKey(CString& key, IDispatch*, int) {
   key.Empty();
   return ZELD_PENDING("CStdPartManager::GetDocumentKey", CString());

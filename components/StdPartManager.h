@@ -53,6 +53,10 @@ class CStdPartManager {
   CString GetDocumentKey(CString& key, IDispatch* document, int library);
   // The PDM record of a part of that library: 2 when the PDM created it.
   int CreateStdPartInPDM(IDispatch* document, int library);
+  // Whether the library's documents take their properties and their display
+  // names from the PDM (0: they keep them).
+  int GetUpdateProperties(int library);
+  int GetUpdateNames(int library);
 
  private:
   int m_bLoaded = 0;

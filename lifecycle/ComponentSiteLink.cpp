@@ -55,6 +55,8 @@ HRESULT CComponentSiteLink::UpdateDisplayNames(IDispatch* document, int recursiv
   return thePropertyManager.UpdateDisplayNames(document, recursive);
 }
 
+void CComponentSiteLink::SetWriteRefused(int refused) { thePropertyManager.m_bWriteRefused = refused; }
+
 BOOL CComponentSiteLink::IsIComponent(IDispatch* document) { return theIComponentManager.IsIComponent(document); }
 
 HRESULT CComponentSiteLink::UnmarkIComponent(IDispatch* document) {

@@ -115,7 +115,14 @@ HRESULT Occurrence::PutName(std::wstring_view name) {
 }
 
 std::wstring Occurrence::FreeName() const {
-  std::wstring base = virtual_ ? virtual_->Name() : placed_->DisplayName();
+  const std::wstring base = virtual_ ? virtual_->Name() : placed_->DisplayName();
+  // The occurrence keeps its number where it is free under the base name.
+  const std::wstring current = Property(ids::kOccurrenceName).Text();
+  const std::size_t colon = current.rfind(L':');
+  if (colon != std::wstring::npos && colon + 1 < current.size()) {
+    const std::wstring own = base + current.substr(colon);
+    if (!NameTaken(own)) return own;
+  }
   for (int n = 1;; ++n) {
     const std::wstring name = base + L":" + std::to_wstring(n);
     if (!NameTaken(name)) return name;

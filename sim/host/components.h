@@ -11,9 +11,9 @@
 // (which may fire the write-access event and refuse); a refused change
 // answers E_ACCESSDENIED and changes nothing. An occurrence's name is unique
 // among its siblings (letter case aside): a taken name answers
-// E_INVALIDARG; a single blank makes the host name it "<base>:<n>" with the
-// lowest free n. The definitions' object types are the simulator's own
-// numbers, except the virtual component's 0x6002E00.
+// E_INVALIDARG; a single blank makes the host name it "<base>:<n>", keeping
+// its number where that name is free, else with the lowest free n. The definitions' object types are the simulator's
+// own numbers, except the virtual component's 0x6002E00.
 #pragma once
 
 #include <functional>
@@ -86,8 +86,8 @@ class Occurrence : public DispatchObject {
   void DefineMembers();
   HRESULT Replace(std::wstring_view path, bool all);
   HRESULT PutName(std::wstring_view name);
-  // What a blank put makes of the name: the placed one's name and the
-  // lowest number that no sibling shows.
+  // What a blank put makes of the name: the placed one's name and its own
+  // number, or the lowest that no sibling shows.
   std::wstring FreeName() const;
   bool NameTaken(std::wstring_view name) const;
 
