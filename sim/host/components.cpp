@@ -192,7 +192,9 @@ PropertySet::PropertySet(PropertySets* owner, std::wstring_view name, std::wstri
       name_(name),
       formatId_(formatId) {
   DefineProperty(ids::kPropertySetName, VT_BSTR, Access::kRead, Variant::String(name));
-  DefineProperty(ids::kPropertySetInternalName, VT_BSTR, Access::kRead, Variant::String(formatId));
+  // The internal name is the format identifier in braces.
+  DefineProperty(ids::kPropertySetInternalName, VT_BSTR, Access::kRead,
+                 Variant::String(formatId.empty() ? std::wstring() : L"{" + std::wstring(formatId) + L"}"));
   DefineMethod(ids::kPropertySetAdd, {Param{VT_VARIANT}, Param{VT_BSTR}, Optional(VT_VARIANT)},
                [this](const Arguments& arguments, Variant& result) {
                  if (Find(arguments.Text(1)) != nullptr) return E_INVALIDARG;
