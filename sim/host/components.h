@@ -77,6 +77,8 @@ class Occurrence : public DispatchObject {
 
   // Null for a virtual component.
   Document* Placed() const { return placed_.get(); }
+  // Null for a document's placement.
+  VirtualComponentDefinition* VirtualComponent() const { return virtual_.get(); }
   void SetPlaced(Document* placed) { placed_ = placed; }
   std::wstring Name() const;
   // Puts of the name that the host accepted.
