@@ -6,6 +6,7 @@
 // in is data, whatever brackets it holds, so it is put in place only after
 // the template's scan (see Inserted below).
 #include <algorithm>
+#include <cwchar>
 
 #include "components/StdPartManager.h"
 #include "core/base/HostDispatch.h"
@@ -72,6 +73,24 @@ class Inserted {
   std::vector<CString> m_texts;
 };
 
+// Every occurrence of `from` (not empty) replaced, by the texts' lengths: a
+// NUL inside either stays a character, as the host's text carries it.
+void ReplaceAll(CString& text, const CString& from, const CString& to) {
+  CString replaced;
+  const int length = from.GetLength();
+  int at = 0;
+  while (at < text.GetLength()) {
+    if (at + length <= text.GetLength() &&
+        std::wmemcmp(text.GetString() + at, from.GetString(), static_cast<std::size_t>(length)) == 0) {
+      replaced += to;
+      at += length;
+    } else {
+      replaced.AppendChar(text[at++]);
+    }
+  }
+  text = replaced;
+}
+
 // Reference markers and placeholder markers do not meet.
 Inserted ReferenceTexts() { return Inserted(L'\xE000', L'\xE001'); }
 Inserted PlaceholderTexts() { return Inserted(L'\xE002', L'\xE003'); }
@@ -125,8 +144,8 @@ CString CutKnownExtension(const CString& name) {
 
 }  // namespace
 
-// The core of ResolvePropertyReferences: with `inserted`, each token's text
-// goes into the output as a marker.
+// The core of ResolvePropertyReferences: each token's text goes into the
+// output as a marker of `inserted`.
 static HRESULT ResolveReferences(std::map<CString, CString>& setNames, IDispatch* propertySets, CString& templ,
                                  Inserted* inserted, CPropertyManager& manager) {
   if (propertySets == nullptr) return E_FAIL;
@@ -155,15 +174,18 @@ static HRESULT ResolveReferences(std::map<CString, CString>& setNames, IDispatch
       result = E_FAIL;
     }
     if (FAILED(result)) text.Empty();
-    scan.Replace(token, L"");
-    output.Replace(token, inserted != nullptr ? inserted->Marker(text) : text);
+    ReplaceAll(scan, token, CString());
+    ReplaceAll(output, token, inserted->Marker(text));
   }
   templ = output;
   return result;
 }
 
 HRESULT CPropertyManager::ResolvePropertyReferences(IDispatch* propertySets, CString& templ) {
-  return ResolveReferences(m_SetNames, propertySets, templ, nullptr, *this);
+  Inserted texts = ReferenceTexts();
+  const HRESULT hr = ResolveReferences(m_SetNames, propertySets, templ, &texts, *this);
+  templ = texts.Expand(templ);
+  return hr;
 }
 
 HRESULT CPropertyManager::SubstitutePlaceholders(IDispatch* document, CString& templ) {
@@ -174,7 +196,7 @@ HRESULT CPropertyManager::SubstitutePlaceholders(IDispatch* document, CString& t
     const int close = templ.Find(L'>');
     if (open < 0 || close < 0 || open > close) break;
     const CString token = templ.Mid(open, close - open + 1);
-    templ.Replace(token, values.Marker(PlaceholderValue(document, token.Mid(1, token.GetLength() - 2))));
+    ReplaceAll(templ, token, values.Marker(PlaceholderValue(document, token.Mid(1, token.GetLength() - 2))));
   }
   templ = values.Expand(templ);
   return S_OK;
@@ -409,7 +431,7 @@ HRESULT CPropertyManager::CollectFields(IDispatch* document, const CString& shee
     if (value.IsEmpty() && shortDescFallback != 0 && entry->m_strKey == L"SHORT_DESC")
       value = ShortDescFallback(document, sheetName);
     if (value.IsEmpty()) continue;
-    value.Replace(L";", L",");
+    ReplaceAll(value, L";", L",");
     // Only the transfer file's own function is for the PDM to evaluate.
     fields.push_back({pdmquote::FieldEntry(entry->m_strKey, value), entry->m_strValue.Find(kPdmFunction) >= 0});
   }
