@@ -304,3 +304,62 @@ TEST_F(UpdatePassTest, TheWriteAccessHandlerChecksOnlyFilesOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace propertytest;
+
+// The sheet's sections by the sets' identifiers, a date the PDM leaves
+// empty, and the one lookup of the bill of materials.
+class SheetSectionTest : public PropertyPassTest {
+ protected:
+  std::wstring Extra() const override { return L"[document 2101]\nTITLE = Plate\nDynamicRights = W\n"; }
+};
+
+TEST_F(SheetSectionTest, SectionsApplyByTheSetsIdentifierAndAnEmptyDateIs1601) {
+  WriteTransfer(L"qpt.txt",
+                "[Summary Information]\nTitle=#TITLE\nMade,D=#MADE\n[]\nOwn=#TITLE\n[Unknown Set]\nNever=#TITLE\n");
+  Document* part = Keyed(New(DocumentType::kPart), L"2101");
+  Summary(part);
+  sim::host::PropertySet* own = part->Properties().AddSet(L"Own", L"12345678-0000-0000-0000-000000000000");
+  sim::host::PropertySet* user = part->Properties().AddSet(kUserDefined, kUserDefinedId);
+  EXPECT_EQ(thePropertyManager.UpdateProperties(part, 0), S_OK);
+  EXPECT_EQ(Summary(part)->FindProperty(L"Title")->Value().Text(), L"Plate");
+  const sim::host::Variant& made = Summary(part)->FindProperty(L"Made")->Value();
+  EXPECT_EQ(made.vt, VT_DATE);
+  EXPECT_EQ(made.date, -109205.0);
+  // The section without a name serves the set the table does not know.
+  EXPECT_EQ(own->FindProperty(L"Own")->Value().Text(), L"Plate");
+  EXPECT_EQ(user->FindProperty(L"Own"), nullptr);
+  EXPECT_EQ(user->FindProperty(L"Never"), nullptr);
+
+  CString value = L"stale";
+  BOOL found = TRUE;
+  EXPECT_EQ(thePropertyManager.UpdatePropertie(part, L"summary information", L"Title", value, found), S_OK);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(value, L"Plate");
+  EXPECT_EQ(thePropertyManager.UpdatePropertie(part, kSummary, L"title", value, found), S_OK);
+  EXPECT_FALSE(found);
+  EXPECT_TRUE(value.IsEmpty());
+  EXPECT_EQ(thePropertyManager.UpdatePropertie(New(DocumentType::kPart), kSummary, L"Title", value, found), E_FAIL);
+  // A document without key is left alone, without a log line.
+  EXPECT_EQ(thePropertyManager.UpdateProperties(New(DocumentType::kPart), 0), S_OK);
+}
+
+// A drawing whose own sets did not change is updated only when a document
+// it references changed and the pass ran recursively.
+TEST_F(SheetSectionTest, ADrawingIsUpdatedWhenWhatItReferencesChanged) {
+  WriteTransfer(L"qdw.txt", "[Summary Information]\nTitle=#TITLE\n");
+  Document* drawing = Keyed(New(DocumentType::kDrawing), L"2102");
+  Document* model = New(DocumentType::kPart);
+  drawing->AddReference(model);
+  EXPECT_EQ(thePropertyManager.UpdateProperties(drawing, 1), S_OK);
+  EXPECT_EQ(drawing->CallCountForTesting(sim::host::ids::kUpdate), 0);
+  model->Properties().MarkChanged();
+  EXPECT_EQ(thePropertyManager.UpdateProperties(drawing, 0), S_OK);
+  EXPECT_EQ(drawing->CallCountForTesting(sim::host::ids::kUpdate), 0);
+  EXPECT_EQ(thePropertyManager.UpdateProperties(drawing, 1), S_OK);
+  EXPECT_EQ(drawing->CallCountForTesting(sim::host::ids::kUpdate), 1);
+}
+
+}  // namespace
