@@ -244,4 +244,27 @@ TEST_F(FieldListTest, OnlyTheTemplatesOwnFunctionIsMarkedAndEvaluated) {
                                L"Call \"SetProperty\" \"1001 DESC '#(=crdynamic(\"W\"))'\" \"\" -> 0"}));
 }
 
+// A NUL in the designer's text would end the request early: the line keeps
+// it, and the request is refused with its log line; nothing reaches the PDM.
+TEST_F(FieldListTest, AValueWithANulIsRefusedWithItsLogLine) {
+  const CString title(L"cut\0here", 8);
+  Document* part = Part(L"");
+  Summary(part)->FindProperty(L"Title")->SetProperty(0x3001D03,
+                                                     sim::host::Variant::String(std::wstring(L"cut\0here", 8)));
+  WriteTransfer(L"qpt.txt", "[PropertiesToKESTRANA]\nDESC=<Summary Information.Title>\n");
+  CPropertyManager manager;
+  Entries entries;
+  ASSERT_EQ(manager.BuildFieldList(part, L"PropertiesToKESTRANA", &entries, 1), S_OK);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text.GetLength(), 15);
+  Requests();
+  EXPECT_EQ(theKestranaApp.SetProperties(L"1001", &entries), -1);
+  EXPECT_EQ(Requests(), Lines{});
+  EXPECT_EQ(StoredField(L"1001", L"DESC"), L"(none)");
+  const Lines logged = log_.Read();
+  EXPECT_NE(std::find(logged.begin(), logged.end(), L"ERROR: PDM request not sent, a text holds a NUL: cut"),
+            logged.end())
+      << testing::PrintToString(logged);
+}
+
 }  // namespace
