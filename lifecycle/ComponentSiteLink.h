@@ -39,3 +39,5 @@ class CComponentSiteLink final : public IComponentSite, public IPropertyPassLink
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;
 };
+
+extern CComponentSiteLink theComponentSiteLink;

@@ -11,6 +11,7 @@
 #include "core/base/MsgHandler.h"
 #include "core/kernel/Settings.h"
 #include "core/base/SharedFlags.h"
+#include "lifecycle/ComponentSiteLink.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "pdm/KestranaApplication.h"
@@ -45,6 +46,8 @@ void ResetAddInToLoadState() {
   Rebuild(theIComponentManager);
   GetPlaceFromPDMState()->Reset();
   Rebuild(thePropertyManager);
+  // Tests that hand in links of their own take the site link's away.
+  Rebuild(theComponentSiteLink);
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;
