@@ -30,7 +30,6 @@ constexpr int kFactory = 1;
 constexpr int kRenumberTries = 501;
 // The virtual component's number is raised up to this one.
 constexpr int kHighestVirtualNumber = 500;
-constexpr DISPID kAttributeSets = 0x7F000014;
 
 // The number that the text begins with; 0 without digits.
 int LeadingNumber(const CString& text) {
@@ -142,7 +141,10 @@ HRESULT CPropertyManager::UpdateDocDisplayName(IDispatch* document) {
   int kind = 0;
   if (theVaripieceManager.Classify(document, kind) == 1 && kind == kFactory) return S_OK;
   if (theVarigroupManager.Classify(document, kind) == 1 && kind == kFactory) return S_OK;
-  if (!theKestranaApp.GetUpdateDocumentDisplayName(key)) return SetDisplayNameFromFile(document, CString());
+  if (!theKestranaApp.GetUpdateDocumentDisplayName(key)) {
+    IGNORE_RESULT(SetDisplayNameFromFile(document, CString()));
+    return S_OK;
+  }
   const CString pattern = theKestranaApp.GetBrowserNamePattern(key);
   CString current;
   if (!pattern.IsEmpty() && SUCCEEDED(hostcall::GetText(document, kDocumentDisplayName, current)) && current != pattern)

@@ -22,7 +22,6 @@ namespace {
 
 // ERROR_CANCELLED: the designer refused a write of the pass.
 constexpr HRESULT kRefusedByDesigner = 1223;
-constexpr DISPID kAttributeSets = 0x7F000014;
 constexpr wchar_t kAttributeSetName[] = L"ZELDKestrana";
 constexpr wchar_t kKeyAttribute[] = L"ZELD_ZELKEY";
 

@@ -52,6 +52,7 @@ inline constexpr DISPID kOccurrenceDefinition = 0x4001333;
 inline constexpr DISPID kOccurrenceName = 0x400133B;
 inline constexpr DISPID kVirtualDefinitionPropertySets = 0x6002E02;
 inline constexpr DISPID kObjectType = 0x7F000003;
+inline constexpr DISPID kAttributeSets = 0x7F000014;
 inline constexpr LONG kVirtualComponentType = 0x6002E00;
 inline constexpr LONG kLeftAloneDefinitionType = 0x6001B00;
 
