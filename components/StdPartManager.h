@@ -77,8 +77,9 @@ class CStdPartManager {
   // nothing, 0 when none was tried (the library makes none, no part or
   // assembly, no file name).
   int CreateStdPartInPDM(IDispatch* document, int library);
-
-  // 0 for a library that is not configured.
+  // Whether the library's documents take their properties and their display
+  // names from the PDM (0: they keep them), and its save counter; 0 for a
+  // library that is not configured.
   int GetUpdateProperties(int library) const;
   int GetUpdateNames(int library) const;
   int GetOnSaveCounter(int library) const;

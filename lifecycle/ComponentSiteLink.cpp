@@ -80,6 +80,7 @@ BOOL CComponentSiteLink::CheckWritePermission(IDispatch* document, const CString
 HRESULT CComponentSiteLink::SetDisplayNameFromFile(IDispatch* document, const CString& fileName) {
   return thePropertyManager.SetDisplayNameFromFile(document, fileName);
 }
+void CComponentSiteLink::SetWriteRefused(int refused) { thePropertyManager.m_bWriteRefused = refused; }
 
 BOOL CComponentSiteLink::IsIComponent(IDispatch* document) { return theIComponentManager.IsIComponent(document); }
 

@@ -1,14 +1,22 @@
 // The component managers' way up to the core object, the host helper, the
 // property manager and the created-document tracker: one global object hands itself in as their
-// site while it lives.
+// site while it lives. It is also the core object's way to the property
+// passes, which the save checks tell of a write the designer refused.
 #pragma once
 
 #include "components/ComponentSite.h"
+#include "core/kernel/UpperTierLinks.h"
 
-class CComponentSiteLink final : public IComponentSite {
+class CComponentSiteLink final : public IComponentSite, public IPropertyPassLink {
  public:
-  CComponentSiteLink() { SetComponentSite(this); }
-  ~CComponentSiteLink() { SetComponentSite(nullptr); }
+  CComponentSiteLink() {
+    SetComponentSite(this);
+    corelinks::SetPropertyPasses(this);
+  }
+  ~CComponentSiteLink() {
+    corelinks::SetPropertyPasses(nullptr);
+    SetComponentSite(nullptr);
+  }
   CComponentSiteLink(const CComponentSiteLink&) = delete;
   CComponentSiteLink& operator=(const CComponentSiteLink&) = delete;
 
@@ -33,6 +41,7 @@ class CComponentSiteLink final : public IComponentSite {
   CString GetKeyForPath(const CString& path) override;
   BOOL CheckWritePermission(IDispatch* document, const CString& key, const CString& caller) override;
   HRESULT SetDisplayNameFromFile(IDispatch* document, const CString& fileName) override;
+  void SetWriteRefused(int refused) override;
   BOOL IsIComponent(IDispatch* document) override;
   HRESULT UnmarkIComponent(IDispatch* document) override;
   BOOL WasPresentBefore(IDispatch* document) override;
@@ -40,3 +49,5 @@ class CComponentSiteLink final : public IComponentSite {
   BOOL DocumentFileExists(IDispatch* document) override;
   LONGLONG GetNewDocumentCount() override;
 };
+
+extern CComponentSiteLink theComponentSiteLink;

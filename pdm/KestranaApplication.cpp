@@ -71,6 +71,10 @@ CString CKestranaApplication::GetPartValue(const CString& key, const CString& ex
   return AskValue(kPartValue, key, expression);
 }
 
+CString CKestranaApplication::GetElementShortDescription(const CString& key) {
+  return Ask(L"#(where DB=ELEMENT ZELKEY=%s #SHORT_DESC)", {Key(key)});
+}
+
 CString CKestranaApplication::GetText(const CString& textId, int evaluate, const CString& key) {
   CString text;
   m_CallbackHandler.Utex(text, textId);

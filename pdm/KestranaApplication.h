@@ -132,6 +132,9 @@ class CKestranaApplication {
   // is no key (nothing is sent) and when the document has no such value.
   CString GetDocumentValue(const CString& key, const CString& expression);
   CString GetPartValue(const CString& key, const CString& expression);
+  // The short description of the PDM element of the key: "" for a text
+  // that is no key (nothing is sent).
+  CString GetElementShortDescription(const CString& key);
   // The PDM message text of textId; with evaluate == 1 the text is
   // evaluated as a PDM expression, for the document key when given, and a
   // non-empty evaluation replaces it.

@@ -185,10 +185,20 @@ BOOL CKestranaApplication::IsStatusForNewVersion(const CString& key) {
   return statuses.Find(framedStatus) >= 0;
 }
 
+// An entry in apostrophes ('NAME=value', its inner apostrophes doubled) is
+// the form a value with a double quote takes: it is read as one entry and
+// its value sent in apostrophes again, as the PDM reads field entries;
+// any other entry goes in the double quotes of the request.
 int CKestranaApplication::SetProperty(const CString& key, const PropertyEntry& entry) {
   CString text = entry.text;
-  if (text.Left(1) == L"\"") text = text.Mid(1);
-  if (!text.IsEmpty() && text.Right(1) == L"\"") text = text.Left(text.GetLength() - 1);
+  const bool apostrophed = text.GetLength() >= 2 && text[0] == L'\'' && text[text.GetLength() - 1] == L'\'';
+  if (apostrophed) {
+    text = text.Mid(1, text.GetLength() - 2);
+    text.Replace(L"''", L"'");
+  } else {
+    if (text.Left(1) == L"\"") text = text.Mid(1);
+    if (!text.IsEmpty() && text.Right(1) == L"\"") text = text.Left(text.GetLength() - 1);
+  }
   // The PDM reads numbers with a decimal point; only the template's own
   // function text is meant for it, so only there do commas become points.
   if (entry.isExpression && text.Find(L"=#(=") >= 0) {
@@ -202,7 +212,8 @@ int CKestranaApplication::SetProperty(const CString& key, const PropertyEntry& e
   name.TrimRight(L' ');
   const CString value = equals >= 0 ? text.Mid(equals + 1) : text;
   CString argument;
-  if (!pdmquote::Fill(argument, L"%s %s \"%s\"", {Key(key), Name(name), Text(value)})) return -1;
+  if (!pdmquote::Fill(argument, apostrophed ? L"%s %s '%s'" : L"%s %s \"%s\"", {Key(key), Name(name), Text(value)}))
+    return -1;
   return m_CallbackHandler.Call(L"SetProperty", argument, CString());
 }
 

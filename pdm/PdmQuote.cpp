@@ -169,16 +169,18 @@ bool Fill(CString& request, const wchar_t* templ, std::span<const Arg> args) {
   return true;
 }
 
+// Joined, not formatted: a NUL in the value stays in the entry, so that the
+// request that carries it is refused instead of sending the text before it.
 CString FieldEntry(const CString& name, const CString& value) {
-  CString entry;
   if (HoldsDoubleQuote(value)) {
-    CString doubled = value;
-    doubled.Replace(L"'", L"''");
-    entry.Format(L"'%s=%s'", static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(doubled));
-  } else {
-    entry.Format(L"\"%s=%s\"", static_cast<const wchar_t*>(name), static_cast<const wchar_t*>(value));
+    CString doubled;
+    for (int i = 0; i < value.GetLength(); ++i) {
+      doubled.AppendChar(value[i]);
+      if (value[i] == kApostrophe) doubled.AppendChar(kApostrophe);
+    }
+    return CString(L"'") + name + L"=" + doubled + L"'";
   }
-  return entry;
+  return CString(L"\"") + name + L"=" + value + L"\"";
 }
 
 CString ReadyFieldEntry(const CString& entry) {

@@ -5,14 +5,17 @@
 #include "components/VarigroupManager.h"
 #include "components/VaripieceManager.h"
 #include "pdm/KestranaApplication.h"
-#include "zel/pending.h"
+#include "transfer/TransferHostIds.h"
 #include "zel/result.h"
 
 namespace {
 
-constexpr DISPID kDocumentPropertySets = 0x300021F;
-constexpr DISPID kPropertyValue = 0x3001D03;
-constexpr DISPID kPropertyDisplayName = 0x3001D06;
+using transferid::kDocumentPropertySets;
+using transferid::kPropertyDisplayName;
+using transferid::kPropertySetAdd;
+using transferid::kPropertyValue;
+// The date whose text stands for a date the PDM left empty: 1 January 1601.
+constexpr LONG kEarliestPdmDate = -109205;
 
 constexpr LONG kAssembly = 12291;
 constexpr LONG kDrawing = 12292;
@@ -124,6 +127,14 @@ CString CPropertyManager::FormatIdOf(const CString& setName) const {
   return found == m_SetNames.end() ? CString() : found->second;
 }
 
+CString CPropertyManager::SetNameOf(const CString& formatId) {
+  CString upper = formatId;
+  upper.MakeUpper();
+  // An identifier the table does not know is entered with the empty name:
+  // a section without name then serves every such set.
+  return m_FormatIds[upper];
+}
+
 HRESULT CPropertyManager::FindProperty(IDispatch* propertySet, const CString& name, CComPtr<IDispatch>& property) {
   property.Release();
   if (propertySet == nullptr) return E_POINTER;
@@ -181,20 +192,63 @@ BOOL CPropertyManager::IsPropertyEqual(IDispatch* document, const CString& setNa
   return TRUE;
 }
 
-// Until the transfer sheets are read, a sheet contributes no fields: the
-// new record gets only the fields its caller adds.
-HRESULT CPropertyManager::BuildFieldList(IDispatch*, const CString&, CStringList*, int) {
-  return ZELD_PENDING("CPropertyManager::BuildFieldList", S_OK);
+CString CPropertyManager::GetPropertyText(CComPtr<IDispatch> propertySets, const CString& setId,
+                                          const CString& propertyName) {
+  if (!propertySets) return CString();
+  CComPtr<IDispatch> set;
+  if (FAILED(ItemByName(propertySets, setId, set)) || !set) return CString();
+  CComPtr<IDispatch> property;
+  if (FAILED(FindProperty(set, propertyName, property))) return CString();
+  CComVariant value;
+  if (FAILED(hostcall::Invoke(property, kPropertyValue, DISPATCH_PROPERTYGET, {}, &value))) return CString();
+  if (FAILED(value.ChangeType(VT_BSTR))) return CString();
+  return hostcall::TextOf(value.bstrVal);
 }
 
-HRESULT CPropertyManager::UpdateProperties(IDispatch*, int) {
-  return ZELD_PENDING("CPropertyManager::UpdateProperties", E_NOTIMPL);
+namespace {
+
+// Whether the host's value already is the new one, so that nothing is
+// written: a write can ask the designer for the file, and makes the
+// document changed.
+bool HoldsValue(const VARIANT& current, const VARIANT& wanted) {
+  if (current.vt == VT_DATE && wanted.vt == VT_DATE) return current.date == wanted.date;
+  if (current.vt == VT_NULL && wanted.vt == VT_NULL) return true;
+  if (current.vt != wanted.vt) return false;
+  return VarCmp(const_cast<VARIANT*>(&current), const_cast<VARIANT*>(&wanted), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
-HRESULT CPropertyManager::UpdateDisplayNames(IDispatch*, int) {
-  return ZELD_PENDING("CPropertyManager::UpdateDisplayNames", E_NOTIMPL);
+// The host adds a property with its value and name; the third argument is
+// left out.
+HRESULT AddProperty(IDispatch* propertySet, const CString& name, const VARIANT& value) {
+  CComVariant missing;
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  CComVariant result;
+  return hostcall::Invoke(propertySet, kPropertySetAdd, DISPATCH_METHOD, {value, CComVariant(name), missing}, &result);
 }
 
-HRESULT CPropertyManager::SetDisplayNameFromFile(IDispatch*, const CString&) {
-  return ZELD_PENDING("CPropertyManager::SetDisplayNameFromFile", E_NOTIMPL);
+}  // namespace
+
+HRESULT CPropertyManager::SetPropertyValue(IDispatch* propertySet, const CString& name, const VARIANT& value) {
+  if (propertySet == nullptr) return E_FAIL;
+  CComPtr<IDispatch> property;
+  const HRESULT found = ItemByName(propertySet, name, property);
+  if (SUCCEEDED(found) && property) {
+    CComVariant current;
+    if (FAILED(hostcall::Invoke(property, kPropertyValue, DISPATCH_PROPERTYGET, {}, &current))) current.Clear();
+    if (HoldsValue(current, value)) return found;
+    return hostcall::PutProperty(property, kPropertyValue, value);
+  }
+  if (name == L"ZELD_PARTREV") {
+    CComVariant text;
+    if (FAILED(text.ChangeType(VT_BSTR, &value)) || hostcall::TextOf(text.bstrVal).IsEmpty()) return S_OK;
+  }
+  return AddProperty(propertySet, name, value);
+}
+
+void CPropertyManager::NormalizeDateText(CString& text) {
+  if (!text.IsEmpty() && text.Left(2) != L"  ") return;
+  CComVariant date(static_cast<LONG>(kEarliestPdmDate));
+  text.Empty();
+  if (SUCCEEDED(date.ChangeType(VT_DATE)) && SUCCEEDED(date.ChangeType(VT_BSTR))) text = hostcall::TextOf(date.bstrVal);
 }

@@ -29,21 +29,19 @@ void AddDocumentToUnlock(const CString& key) {
   g_saveOperation->AddDocumentToUnlock(key);
 }
 
+// The property passes' link stands from load to unload; before or after
+// it, no pass runs that a refusal could end, nor any pass at all.
 void SetWriteRefused(int refused) {
-  if (g_propertyPasses == nullptr) {
-    ZELD_PENDING_VOID("CPropertyManager::m_bWriteRefused");
-    return;
-  }
-  g_propertyPasses->SetWriteRefused(refused);
+  if (g_propertyPasses != nullptr) g_propertyPasses->SetWriteRefused(refused);
 }
 
 HRESULT UpdateProperties(IDispatch* document, int recursive) {
-  if (g_propertyPasses == nullptr) return ZELD_PENDING("CPropertyManager::UpdateProperties", E_NOTIMPL);
+  if (g_propertyPasses == nullptr) return E_NOTIMPL;
   return g_propertyPasses->UpdateProperties(document, recursive);
 }
 
 HRESULT UpdateDisplayNames(IDispatch* document, int recursive) {
-  if (g_propertyPasses == nullptr) return ZELD_PENDING("CPropertyManager::UpdateDisplayNames", E_NOTIMPL);
+  if (g_propertyPasses == nullptr) return E_NOTIMPL;
   return g_propertyPasses->UpdateDisplayNames(document, recursive);
 }
 

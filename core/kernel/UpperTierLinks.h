@@ -3,7 +3,8 @@
 // passes (property transfer), the level-of-detail choice (user interface)
 // and the DWF publisher. Each owner hands its link in while it lives, so this
 // tier includes nothing of theirs; without a link the core answers as the
-// owner would before it exists and reports the member once.
+// owner would before it exists and reports the member once (the property
+// passes' link stands from load to unload: without it no pass runs).
 #pragma once
 
 #include <afxstr.h>

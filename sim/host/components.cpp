@@ -38,9 +38,16 @@ T* Typed(IDispatch* argument, const IID& iid) {
 
 }  // namespace
 
-ComponentDefinition::ComponentDefinition(Document* document) : document_(document), occurrences_(Make<Collection>()) {
+ComponentDefinition::ComponentDefinition(Document* document)
+    : document_(document),
+      occurrences_(Make<Collection>()),
+      massProperties_(Make<DispatchObject>()),
+      bomQuantity_(Make<DispatchObject>()) {
   AnswerInterface(ids::kComponentDefinitionInterface);
   AttachAttributeSets(*this);
+  DefineProperty(ids::kObjectType, VT_I4, Access::kRead,
+                 Variant::Int(document->Type() == DocumentType::kAssembly ? ids::kAssemblyDefinitionType
+                                                                          : ids::kPartDefinitionType));
   DefineProperty(ids::kDefinitionOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(occurrences_.get()));
   DefineGetter(ids::kDefinitionDocument, [this](const Arguments&, Variant& result) {
     result = Variant::Object(document_);
@@ -60,15 +67,32 @@ ComponentDefinition::ComponentDefinition(Document* document) : document_(documen
                                result = Variant::Object(added);
                                return S_OK;
                              });
+  massProperties_->DefineProperty(ids::kMassPropertiesCached, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
+  massProperties_->DefineProperty(ids::kMass, VT_R8, Access::kRead, Variant::Double(0.0));
+  DefineProperty(document->Type() == DocumentType::kAssembly ? ids::kAssemblyMassProperties : ids::kPartMassProperties,
+                 VT_DISPATCH, Access::kRead, Variant::Object(massProperties_.get()));
+  bomQuantity_->DefineProperty(ids::kBomQuantityBaseUnit, VT_BSTR, Access::kRead, Variant::String(L""));
+  SetBomQuantity(0, L"");
+  bomQuantity_->DefineMethod(ids::kBomQuantityType, {Param{VT_BYREF | VT_I4}},
+                             [this](const Arguments& arguments, Variant&) {
+                               *arguments.IntRef(0) = bomQuantity_->Property(ids::kBomQuantityType).lVal;
+                               return S_OK;
+                             });
+  DefineProperty(ids::kDefinitionBomQuantity, VT_DISPATCH, Access::kRead, Variant::Object(bomQuantity_.get()));
   DefineStructureMembers(*this);
   AttachJoinpins(*this);
+}
+
+void ComponentDefinition::SetBomQuantity(LONG type, std::wstring_view baseUnit) {
+  bomQuantity_->SetProperty(ids::kBomQuantityType, Variant::Int(type));
+  bomQuantity_->SetProperty(ids::kBomQuantityBaseUnit, Variant::String(baseUnit));
 }
 
 Matrix::Matrix(const Translation& translation) : translation_(translation) { AnswerInterface(kMatrixInterface); }
 
 HRESULT SubOccurrences::Read(Document* placed, Variant& result) {
   const Ref<Collection> items = Make<Collection>();
-  if (ComponentDefinition* definition = placed->Definition()) {
+  if (ComponentDefinition* definition = placed != nullptr ? placed->Definition() : nullptr) {
     Collection& natives = definition->Occurrences();
     for (std::size_t i = 0; i < natives.Count(); ++i) {
       Ref<OccurrenceProxy>& proxy = proxies_[natives.At(i)];
@@ -83,7 +107,7 @@ HRESULT SubOccurrences::Read(Document* placed, Variant& result) {
 OccurrenceProxy::OccurrenceProxy(IDispatch* parent, Occurrence* native) : native_(native), subOccurrences_(this) {
   AnswerInterface(ids::kOccurrenceProxyInterface);
   DefineGetter(ids::kOccurrenceDefinition, [this](const Arguments&, Variant& result) {
-    if (native_->Placed()->Definition() == nullptr) return E_FAIL;
+    if (native_->Placed() == nullptr || native_->Placed()->Definition() == nullptr) return E_FAIL;
     result = Variant::Object(native_->Placed()->Definition());
     return S_OK;
   });
@@ -95,11 +119,34 @@ OccurrenceProxy::OccurrenceProxy(IDispatch* parent, Occurrence* native) : native
                [this](const Arguments&, Variant& result) { return subOccurrences_.Read(native_->Placed(), result); });
 }
 
+VirtualComponentDefinition::VirtualComponentDefinition(std::wstring_view name, ChangeRequest request)
+    : name_(name), propertySets_(Make<PropertySets>(std::move(request))) {
+  AttachAttributeSets(*this);
+  DefineProperty(ids::kObjectType, VT_I4, Access::kRead, Variant::Int(ids::kVirtualDefinitionType));
+  DefineProperty(ids::kVirtualDefinitionPropertySets, VT_DISPATCH, Access::kRead, Variant::Object(propertySets_.get()));
+}
+
 Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
     : containing_(containing), placed_(placed), matrix_(Make<Matrix>(Matrix::Translation{})), subOccurrences_(this) {
+  DefineMembers();
+}
+
+Occurrence::Occurrence(ComponentDefinition* containing, VirtualComponentDefinition* component)
+    : containing_(containing),
+      virtual_(component),
+      matrix_(Make<Matrix>(Matrix::Translation{})),
+      subOccurrences_(this) {
+  DefineMembers();
+}
+
+void Occurrence::DefineMembers() {
   AnswerInterface(ids::kOccurrenceInterface);
   AttachAttributeSets(*this);
   DefineGetter(ids::kOccurrenceDefinition, [this](const Arguments&, Variant& result) {
+    if (virtual_) {
+      result = Variant::Object(virtual_.get());
+      return S_OK;
+    }
     if (placed_->Definition() == nullptr) return E_FAIL;
     result = Variant::Object(placed_->Definition());
     return S_OK;
@@ -122,6 +169,9 @@ Occurrence::Occurrence(ComponentDefinition* containing, Document* placed)
     return S_OK;
   });
   DefineMethod(ids::kOccurrenceDelete, {}, [this](const Arguments&, Variant&) { return Delete(); });
+  DefineProperty(ids::kOccurrenceName, VT_BSTR, Access::kRead, Variant::String(FreeName()));
+  Define(ids::kOccurrenceName, DISPATCH_PROPERTYPUT, {Param{VT_BSTR}},
+         [this](const Arguments& arguments, Variant&) { return PutName(arguments.Text(0)); });
   DefineCopiedValues();
   DefineStructureMembers(*this);
 }
@@ -133,7 +183,7 @@ void Occurrence::DefineCopiedValues() {
   DefineProperty(ids::kOccurrenceIntegerProperty, VT_I4, Access::kReadWrite, Variant::Int(0));
   // The occurrence of a part has no such flag.
   DefineProperty(ids::kOccurrenceAssemblyFlag, VT_BOOL, Access::kReadWrite, Variant::Bool(false));
-  if (placed_->Type() != DocumentType::kAssembly) FailAlways(ids::kOccurrenceAssemblyFlag, E_FAIL);
+  if (!placed_ || placed_->Type() != DocumentType::kAssembly) FailAlways(ids::kOccurrenceAssemblyFlag, E_FAIL);
 }
 
 void Occurrence::SetPlacement(const Matrix::Translation& translation) { matrix_ = Make<Matrix>(translation); }
@@ -144,9 +194,46 @@ HRESULT Occurrence::Delete() {
   const Ref<Occurrence> self(this);
   deleted_ = true;
   containing_->Occurrences().Remove(this);
-  containing_->OwnerDocument()->DropUnplacedReference(placed_.get());
+  if (placed_) containing_->OwnerDocument()->DropUnplacedReference(placed_.get());
   FailEveryCall(E_FAIL);
   return S_OK;
+}
+
+std::wstring Occurrence::Name() const { return Property(ids::kOccurrenceName).Text(); }
+
+HRESULT Occurrence::PutName(std::wstring_view name) {
+  if (name == Name()) return S_OK;
+  const std::wstring wanted = name == L" " ? FreeName() : std::wstring(name);
+  if (NameTaken(wanted)) return E_INVALIDARG;
+  const HRESULT allowed = containing_->OwnerDocument()->RequestChange();
+  if (FAILED(allowed)) return allowed;
+  SetProperty(ids::kOccurrenceName, Variant::String(wanted));
+  ++namePuts_;
+  return S_OK;
+}
+
+std::wstring Occurrence::FreeName() const {
+  const std::wstring base = virtual_ ? virtual_->Name() : placed_->DisplayName();
+  // The occurrence keeps its number where it is free under the base name.
+  const std::wstring current = Property(ids::kOccurrenceName).Text();
+  const std::size_t colon = current.rfind(L':');
+  if (colon != std::wstring::npos && colon + 1 < current.size()) {
+    const std::wstring own = base + current.substr(colon);
+    if (!NameTaken(own)) return own;
+  }
+  for (int n = 1;; ++n) {
+    const std::wstring name = base + L":" + std::to_wstring(n);
+    if (!NameTaken(name)) return name;
+  }
+}
+
+bool Occurrence::NameTaken(std::wstring_view name) const {
+  Collection& siblings = containing_->Occurrences();
+  for (std::size_t i = 0; i < siblings.Count(); ++i) {
+    const Occurrence* sibling = ItemOf<Occurrence>(siblings.At(i));
+    if (sibling != this && SameText(sibling->Name(), name)) return true;
+  }
+  return false;
 }
 
 // The file's document takes the place of the placed one in this occurrence,
@@ -157,6 +244,7 @@ HRESULT Occurrence::Replace(std::wstring_view path, bool all) {
   Document* replacement = nullptr;
   const HRESULT hr = parent->Host()->OpenFile(path, &replacement);
   if (FAILED(hr)) return hr;
+  if (virtual_) return E_FAIL;
   const Ref<Document> replaced = placed_;
   Collection& occurrences = containing_->Occurrences();
   for (std::size_t i = 0; i < occurrences.Count(); ++i) {
@@ -181,34 +269,57 @@ TypedEntry::TypedEntry(const wchar_t* name, LONG type) {
   }
 }
 
-DocumentProperty::DocumentProperty(std::wstring_view name, std::wstring_view displayName, const VARIANT& value)
-    : name_(name) {
-  DefineProperty(ids::kPropertyValue, VT_VARIANT, Access::kReadWrite, Variant(value));
+DocumentProperty::DocumentProperty(PropertySets* owner, std::wstring_view name, std::wstring_view displayName,
+                                   const VARIANT& value)
+    : owner_(owner), name_(name) {
+  DefineProperty(ids::kPropertyValue, VT_VARIANT, Access::kRead, Variant(value));
+  Define(ids::kPropertyValue, DISPATCH_PROPERTYPUT, {Param{VT_VARIANT}}, [this](const Arguments& arguments, Variant&) {
+    const HRESULT allowed = owner_->RequestChange();
+    if (FAILED(allowed)) return allowed;
+    SetProperty(ids::kPropertyValue, Variant(arguments.At(0)));
+    ++puts_;
+    owner_->MarkChanged();
+    return S_OK;
+  });
   DefineProperty(ids::kPropertyDisplayName, VT_BSTR, Access::kRead, Variant::String(displayName));
 }
 
-PropertySet::PropertySet(std::wstring_view name, std::wstring_view formatId)
+PropertySet::PropertySet(PropertySets* owner, std::wstring_view name, std::wstring_view formatId)
     : Collection([](IDispatch* item) { return ItemOf<DocumentProperty>(item)->Name(); }),
+      owner_(owner),
       name_(name),
       formatId_(formatId) {
   DefineProperty(ids::kPropertySetName, VT_BSTR, Access::kRead, Variant::String(name));
-  DefineProperty(ids::kPropertySetInternalName, VT_BSTR, Access::kRead, Variant::String(formatId));
+  // The internal name is the format identifier in braces.
+  DefineProperty(ids::kPropertySetInternalName, VT_BSTR, Access::kRead,
+                 Variant::String(formatId.empty() ? std::wstring() : L"{" + std::wstring(formatId) + L"}"));
   DefineMethod(ids::kPropertySetAdd, {Param{VT_VARIANT}, Param{VT_BSTR}, Optional(VT_VARIANT)},
                [this](const Arguments& arguments, Variant& result) {
                  if (Find(arguments.Text(1)) != nullptr) return E_INVALIDARG;
+                 const HRESULT allowed = owner_->RequestChange();
+                 if (FAILED(allowed)) return allowed;
                  result = Variant::Object(AddProperty(arguments.Text(1), arguments.At(0)));
+                 ++adds_;
+                 owner_->MarkChanged();
                  return S_OK;
                });
 }
 
 DocumentProperty* PropertySet::AddProperty(std::wstring_view name, const VARIANT& value,
                                            std::wstring_view displayName) {
-  const Ref<DocumentProperty> property = Make<DocumentProperty>(name, displayName.empty() ? name : displayName, value);
+  const Ref<DocumentProperty> property =
+      Make<DocumentProperty>(owner_, name, displayName.empty() ? name : displayName, value);
   Add(property.get());
   return property.get();
 }
 
-PropertySets::PropertySets() : Collection([](IDispatch* item) { return ItemOf<PropertySet>(item)->Name(); }) {
+DocumentProperty* PropertySet::FindProperty(std::wstring_view name) const {
+  return static_cast<DocumentProperty*>(static_cast<DispatchObject*>(Find(name)));
+}
+
+PropertySets::PropertySets(ChangeRequest request)
+    : Collection([](IDispatch* item) { return ItemOf<PropertySet>(item)->Name(); }), request_(std::move(request)) {
+  DefineProperty(kChangedId, VT_BOOL, Access::kRead, Variant::Bool(false));
   // Item by index, by name or by "{FMTID}".
   Redefine(ids::kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Param{VT_VARIANT}},
            [this](const Arguments& arguments, Variant& result) {
@@ -227,7 +338,7 @@ PropertySets::PropertySets() : Collection([](IDispatch* item) { return ItemOf<Pr
 }
 
 PropertySet* PropertySets::AddSet(std::wstring_view name, std::wstring_view formatId) {
-  const Ref<PropertySet> set = Make<PropertySet>(name, formatId);
+  const Ref<PropertySet> set = Make<PropertySet>(this, name, formatId);
   Add(set.get());
   return set.get();
 }

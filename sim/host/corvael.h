@@ -103,6 +103,7 @@ class Designer : public DocumentHost {
   // file reference opened unseen (not activated), placing what its last
   // write placed (designer_files.cpp).
   HRESULT OpenFile(std::wstring_view path, Document** opened) override;
+  LONG AskWriteAccess(Document* document) override;
 
  private:
   enum class SaveKind { kSave, kSaveAs, kSaveCopy };

@@ -12,9 +12,14 @@
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
 #include "sim/host/host_files.h"
+#include "sim/host/host_ids.h"
+#include "sim/host/name_value_map.h"
 
 namespace sim::host {
 namespace {
+
+constexpr LONG kBefore = 4097;
+constexpr LONG kCancel = 515;
 
 bool SameFile(std::wstring_view a, std::wstring_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -61,6 +66,21 @@ HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
   return S_OK;
 }
 
+// Fired with the file's name, the timing before, an empty context, not
+// silent, the document, the reason 0 and the operation "Edit".
+LONG Designer::AskWriteAccess(Document* document) {
+  const std::wstring path = document->FullFileName();
+  Ref<NameValueMap> context = Make<NameValueMap>();
+  const LONG code =
+      Fire(HostEvents::kFileAccess, ids::kOnFileWriteAccess, L"OnFileWriteAccess", path, kBefore, [&](Variant code) {
+        return std::vector<Variant>{
+            Variant::String(path),     Variant::Int(kBefore), Variant::Object(context.get()), Variant::Bool(false),
+            Variant::Object(document), Variant::Int(0),       Variant::String(L"Edit"),       code};
+      });
+  if (code == kCancel) application_.Journal().Add(L"change of " + path + L" refused: code 515");
+  return code;
+}
+
 bool Designer::WriteFile(const std::wstring& path, const Document& document) {
   std::error_code error;
   std::filesystem::create_directories(HostFilePath(path).parent_path(), error);
@@ -71,8 +91,11 @@ bool Designer::WriteFile(const std::wstring& path, const Document& document) {
   placed.clear();
   if (ComponentDefinition* definition = document.Definition()) {
     Collection& occurrences = definition->Occurrences();
-    for (std::size_t i = 0; i < occurrences.Count(); ++i)
-      placed.push_back(static_cast<Occurrence*>(occurrences.At(i))->Placed()->FullFileName());
+    for (std::size_t i = 0; i < occurrences.Count(); ++i) {
+      // A virtual component lives in the assembly's own file.
+      if (const Document* child = static_cast<Occurrence*>(occurrences.At(i))->Placed())
+        placed.push_back(child->FullFileName());
+    }
   }
   return true;
 }

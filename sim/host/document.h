@@ -19,6 +19,7 @@ namespace sim::host {
 
 class ComponentDefinition;
 class DocumentHost;
+class VirtualComponentDefinition;
 class HostFile;
 class Occurrence;
 class PropertySets;
@@ -96,6 +97,21 @@ class Document : public DispatchObject {
   // Places `child` in the definition and references it. DOES NOT AddRef.
   Occurrence* AddOccurrence(Document* child);
   PropertySets& Properties() { return *propertySets_; }
+  // Places a new virtual component in an assembly's definition. DOES NOT
+  // AddRef.
+  Occurrence* AddVirtualOccurrence(std::wstring_view name);
+  // What the host asks before it changes the document's content (a
+  // property, an occurrence's name): the first change of a clean document
+  // whose file exists fires the write-access event, whose 515 refuses the
+  // change (E_ACCESSDENIED); a change made leaves the document modified.
+  HRESULT RequestChange();
+  // The document's version (its two numbers), its units of measure (the
+  // mass unit code) and, of a drawing, its sheets.
+  DispatchObject& Version() { return *version_; }
+  DispatchObject& Units() { return *units_; }
+  // Adds a sheet (name, size code, orientation code, width, height). DOES
+  // NOT AddRef.
+  DispatchObject* AddSheet(std::wstring_view name, LONG size, LONG orientation, double width, double height);
   // An entry of a host environment; a null name is an entry without one.
   void AddTypedEntry(const wchar_t* name, LONG type);
   // After an occurrence left: `child` leaves the direct references unless
@@ -122,6 +138,10 @@ class Document : public DispatchObject {
   DocumentHost* host_ = nullptr;
   Ref<ComponentDefinition> definition_;
   Ref<PropertySets> propertySets_;
+  Ref<DispatchObject> version_;
+  Ref<DispatchObject> units_;
+  Ref<Collection> sheets_;
+  Ref<Collection> definitions_;
   Ref<Collection> typedEntries_;
   Ref<HostFile> file_;
   // The documents that reference this one directly; not counted, the host

@@ -1,5 +1,6 @@
 // What a document asks of the host around it: a file opened as a document
-// (the file of a replaced occurrence or file reference). The designer
+// (the file of a replaced occurrence or file reference), and whether its
+// file may change. The designer
 // answers, as the host's document list is his.
 #pragma once
 
@@ -16,6 +17,9 @@ class DocumentHost {
   // The open document of the file, opened without showing it when none is.
   // DOES NOT AddRef.
   virtual HRESULT OpenFile(std::wstring_view path, Document** opened) = 0;
+  // The write-access event before the document's file is first changed:
+  // the handling code the add-in left (514 unless it changed it).
+  virtual LONG AskWriteAccess(Document* document) = 0;
 
  protected:
   ~DocumentHost() = default;

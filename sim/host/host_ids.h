@@ -235,6 +235,39 @@ inline constexpr DISPID kPropertySetName = 0x3001B0A;
 inline constexpr DISPID kPropertyValue = 0x3001D03;
 inline constexpr DISPID kPropertyDisplayName = 0x3001D06;
 
+// What the property transfer reads and writes: the property-set
+// collection's changed flag, a document's version and units objects, the
+// mass properties of a part's or an assembly's definition, the BOM
+// quantity of a definition, a drawing's sheets, an assembly's component
+// definitions, a virtual component's definition, every object's type.
+inline constexpr DISPID kPropertySetsChanged = 0x3001A05;
+inline constexpr DISPID kDocumentVersion = 0x300022A;
+inline constexpr DISPID kUnitsOfMeasure = 0x300022B;
+inline constexpr DISPID kUnitsMassUnit = 0x3003903;
+inline constexpr DISPID kUnitsValueToText = 0x3003909;
+inline constexpr DISPID kPartMassProperties = 0x500020C;
+inline constexpr DISPID kAssemblyMassProperties = 0x6000204;
+inline constexpr DISPID kMassPropertiesCached = 0x300870D;
+inline constexpr DISPID kMass = 0x3008703;
+inline constexpr DISPID kDefinitionBomQuantity = 0x4001143;
+inline constexpr DISPID kBomQuantityBaseUnit = 0x4005703;
+inline constexpr DISPID kBomQuantityType = 0x4005705;
+inline constexpr DISPID kDrawingSheets = 0x7000103;
+inline constexpr DISPID kSheetSize = 0x7000305;
+inline constexpr DISPID kSheetOrientation = 0x7000306;
+inline constexpr DISPID kSheetWidth = 0x7000307;
+inline constexpr DISPID kSheetHeight = 0x7000308;
+inline constexpr DISPID kSheetName = 0x700030A;
+inline constexpr DISPID kAssemblyComponentDefinitions = 0x6000103;
+inline constexpr DISPID kVirtualDefinitionPropertySets = 0x6002E02;
+inline constexpr DISPID kObjectType = 0x7F000003;
+// The object types the simulator gives its component definitions.
+inline constexpr LONG kPartDefinitionType = 0x5000100;
+inline constexpr LONG kAssemblyDefinitionType = 0x6000100;
+inline constexpr LONG kVirtualDefinitionType = 0x6002E00;
+// The file-access event before a file that the host holds is changed.
+inline constexpr DISPID kOnFileWriteAccess = 0x3000FB2;
+
 // Every object's parent: a document's is its Application, a ribbon tab's
 // its ribbon.
 inline constexpr DISPID kParent = 0x7F000002;

@@ -31,17 +31,25 @@ LONG WriteConfiguration(PdmModel& model, const std::wstring& argument) {
   return 0;
 }
 
-// "key NAME \"value\"" writes the document's property NAME.
+// "key NAME \"value\"" or "key NAME 'value'" (apostrophes doubled inside)
+// writes the document's property NAME.
 LONG SetProperty(PdmModel& model, const std::wstring& argument) {
   const auto first = argument.find(L' ');
   const auto second = first == std::wstring::npos ? first : argument.find(L' ', first + 1);
-  if (second == std::wstring::npos || second == first + 1 || argument.size() < second + 3 ||
-      argument[second + 1] != L'"' || argument.back() != L'"')
-    return kRefused;
+  if (second == std::wstring::npos || second == first + 1 || argument.size() < second + 3) return kRefused;
+  const wchar_t quote = argument[second + 1];
+  if ((quote != L'"' && quote != L'\'') || argument.back() != quote) return kRefused;
   const std::wstring key = argument.substr(0, first);
   if (model.FindRecord(Folder::kDocuments, key) == nullptr) return kRefused;
-  model.PutDocument(key).fields[argument.substr(first + 1, second - first - 1)] =
-      argument.substr(second + 2, argument.size() - second - 3);
+  const std::wstring quoted = argument.substr(second + 2, argument.size() - second - 3);
+  std::wstring value;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    value += quoted[i];
+    if (quote != L'\'') continue;
+    // Inside apostrophes an apostrophe stands doubled, never alone.
+    if (quoted[i] == L'\'' && (i + 1 >= quoted.size() || quoted[++i] != L'\'')) return kRefused;
+  }
+  model.PutDocument(key).fields[argument.substr(first + 1, second - first - 1)] = value;
   return 0;
 }
 

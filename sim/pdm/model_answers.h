@@ -13,8 +13,9 @@
 //                                       writes the field (apostrophes doubled
 //                                       inside); 0, -1 for an unknown key
 //   OnAppSaveFile, OnAppCloseFile "path" notifications; 0
-//   SetProperty "k NAME \"value\""      writes the document's field NAME; 0,
-//                                       -1 for an unknown key or no name
+//   SetProperty "k NAME \"value\""      writes the document's field NAME
+//   (or "k NAME 'value'", apostrophes   (doubled apostrophes single again);
+//   doubled inside)                     0, -1 for an unknown key or no name
 //   ___ForRela "db=Folder_EngineeringDocument ZELKEY=k ___JobCreate j -Silent"
 //                                       adds j to the document's ";"-list JOBS;
 //                                       0, -1 for an unknown key

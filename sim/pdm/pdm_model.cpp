@@ -25,7 +25,9 @@ std::optional<std::wstring> Record::Field(std::wstring_view name) const {
 }
 
 std::optional<Folder> PdmModel::FolderNamed(std::wstring_view name) {
-  if (EqualsIgnoringCase(name, L"Folder_All_Document")) return Folder::kDocuments;
+  // The element table holds every document's element record.
+  if (EqualsIgnoringCase(name, L"Folder_All_Document") || EqualsIgnoringCase(name, L"ELEMENT"))
+    return Folder::kDocuments;
   if (EqualsIgnoringCase(name, L"Folder_All_Part")) return Folder::kParts;
   return std::nullopt;
 }

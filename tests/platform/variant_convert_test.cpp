@@ -337,3 +337,83 @@ TEST(VariantChangeTypeTest, ObjectToScalarReadsItsValueProperty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dates are days from 30 December 1899; their text is the user's locale's,
+// so the text is compared only by reading it back.
+TEST(VariantChangeTypeTest, DatesFromNumbersAndTextAndBack) {
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_I4;
+  number.lVal = -109205;
+  VARIANT date;
+  VariantInit(&date);
+  ASSERT_EQ(VariantChangeType(&date, &number, 0, VT_DATE), S_OK);
+  EXPECT_EQ(date.vt, VT_DATE);
+  EXPECT_EQ(date.date, -109205.0);
+  for (const double day : {-109205.0, 0.0, 45000.5, 2.25}) {
+    SCOPED_TRACE(day);
+    VARIANT original;
+    VariantInit(&original);
+    original.vt = VT_DATE;
+    original.date = day;
+    VARIANT text;
+    VariantInit(&text);
+    ASSERT_EQ(VariantChangeType(&text, &original, 0, VT_BSTR), S_OK);
+    VARIANT back;
+    VariantInit(&back);
+    ASSERT_EQ(VariantChangeType(&back, &text, 0, VT_DATE), S_OK);
+    EXPECT_EQ(back.date, day);
+    VariantClear(&text);
+  }
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(L"1/1/1601");
+  ASSERT_EQ(VariantChangeType(&date, &text, 0, VT_DATE), S_OK);
+  EXPECT_EQ(date.date, -109205.0);
+  VariantClear(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(L"no date");
+  EXPECT_EQ(VariantChangeType(&date, &text, 0, VT_DATE), DISP_E_TYPEMISMATCH);
+  VariantClear(&text);
+}
+
+TEST(VarCmpTest, TextsNumbersDatesAndNull) {
+  auto text = [](const wchar_t* value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(value);
+    return v;
+  };
+  VARIANT a = text(L"Bolt");
+  VARIANT b = text(L"Bolt");
+  VARIANT c = text(L"bolt");
+  EXPECT_EQ(VarCmp(&a, &b, LOCALE_USER_DEFAULT, 0), VARCMP_EQ);
+  EXPECT_NE(VarCmp(&a, &c, LOCALE_USER_DEFAULT, 0), VARCMP_EQ);
+  VARIANT two;
+  VariantInit(&two);
+  two.vt = VT_I4;
+  two.lVal = 2;
+  VARIANT three = two;
+  three.lVal = 3;
+  EXPECT_EQ(VarCmp(&two, &three, LOCALE_USER_DEFAULT, 0), VARCMP_LT);
+  EXPECT_EQ(VarCmp(&three, &two, LOCALE_USER_DEFAULT, 0), VARCMP_GT);
+  VARIANT day;
+  VariantInit(&day);
+  day.vt = VT_DATE;
+  day.date = 45000.5;
+  VARIANT sameDay = day;
+  EXPECT_EQ(VarCmp(&day, &sameDay, LOCALE_USER_DEFAULT, 0), VARCMP_EQ);
+  VARIANT null;
+  VariantInit(&null);
+  null.vt = VT_NULL;
+  EXPECT_EQ(VarCmp(&null, &two, LOCALE_USER_DEFAULT, 0), VARCMP_NULL);
+  VariantClear(&a);
+  VariantClear(&b);
+  VariantClear(&c);
+}
+
+}  // namespace

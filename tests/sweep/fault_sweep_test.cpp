@@ -56,6 +56,7 @@
 #include "sim/host/structure_members.h"
 #include "sim/pdm/kestrana_client.h"
 #include "sim/pdm/pdm_model.h"
+#include "transfer/PropertyManager.h"
 
 namespace {
 
@@ -381,6 +382,26 @@ void ReservableUnderTheJobServer(PdmModel& model) {
   model.SetSymbol(L"JobServerRunning", L"1");
 }
 
+// The parts' transfer file, written where the PDM names it; document 1001
+// may be written.
+void PartTransferFile(PdmModel& model, const std::string& text) {
+  const std::wstring file = RegistrationFolder() + L"\\Transfer\\qpt.txt";
+  const std::filesystem::path path = sim::host::HostFilePath(file);
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  model.SetConfiguration(L"QPT", L"TransferDataFile", file);
+  model.PutDocument(L"1001").fields[L"DynamicRights"] = L"W";
+}
+
+// The active part's summary set with a title.
+sim::host::PropertySet* SummaryOf(IDispatch* part, const wchar_t* title) {
+  auto* document = static_cast<sim::host::Document*>(static_cast<sim::host::DispatchObject*>(part));
+  sim::host::PropertySet* set =
+      document->Properties().AddSet(L"Summary Information", L"F29F85E0-4FF9-1068-AB91-08002B27B3D9");
+  set->AddProperty(L"Title", sim::host::Variant::String(title));
+  return set;
+}
+
 // A publisher that writes nothing: the sweep checks what the PDM is asked.
 class QuietPublisher final : public IDWFPublisherLink {
  public:
@@ -580,6 +601,12 @@ std::vector<Protocol> Protocols() {
        },
        {},
        {}},
+      {"element description",
+       [](PdmModel& model) { model.PutDocument(L"1001").fields[L"SHORT_DESC"] = L"Bracket"; },
+       [&app] { return Text(app.GetElementShortDescription(L"1001")); },
+       {},
+       {},
+       true},
       {"related drawings",
        none,
        [&app] { return Number(static_cast<int>(app.GetRelatedDrawingKeys(L"1001").size())); },
@@ -933,6 +960,44 @@ std::vector<Protocol> Protocols() {
       {"save of a keyed assembly",
        KeySavedDocuments,
        [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, true); }); },
+       {},
+       {}},
+      // --- Property passes -----------------------------------------------------
+      {"field list and properties in apostrophes",
+       [](PdmModel& model) { PartTransferFile(model, "[PropertiesToKESTRANA]\nDESC=<Summary Information.Title>\n"); },
+       [] {
+         return WithActivePart([](CAddInCore&, IDispatch* part) {
+           SummaryOf(part, L"12\" bolt, O'Brien's");
+           CPropertyManager manager;
+           std::vector<CKestranaApplication::PropertyEntry> entries;
+           const HRESULT hr = manager.BuildFieldList(part, L"PropertiesToKESTRANA", &entries, 1);
+           return Number(hr) + L" " + Number(theKestranaApp.SetProperties(L"1001", &entries));
+         });
+       },
+       {},
+       {}},
+      {"property update of a keyed part",
+       [](PdmModel& model) { PartTransferFile(model, "[Summary Information]\nTitle=#SHORT_DESC\nMade,D=#MADE\n"); },
+       [] {
+         return WithActivePart([](CAddInCore&, IDispatch* part) {
+           sim::host::PropertySet* set = SummaryOf(part, L"");
+           CPropertyManager manager;
+           const HRESULT hr = manager.UpdateProperties(part, 1);
+           return Number(hr) + L" " + set->FindProperty(L"Title")->Value().Text();
+         });
+       },
+       {},
+       {}},
+      {"display names of a keyed part",
+       none,
+       [] {
+         return WithActivePart([](CAddInCore&, IDispatch* part) {
+           CPropertyManager manager;
+           const HRESULT hr = manager.UpdateDisplayNames(part, 1);
+           return Number(hr) + L" " +
+                  static_cast<sim::host::Document*>(static_cast<sim::host::DispatchObject*>(part))->DisplayName();
+         });
+       },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------

@@ -13,6 +13,7 @@
 #include "core/base/MsgHandler.h"
 #include "core/kernel/Settings.h"
 #include "core/base/SharedFlags.h"
+#include "lifecycle/ComponentSiteLink.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "lifecycle/base/PressButtonHook.h"
@@ -53,6 +54,8 @@ void ResetAddInToLoadState() {
   if (g_hPressButtonHook != nullptr) UnhookWindowsHookEx(g_hPressButtonHook);
   g_hPressButtonHook = nullptr;
   g_bButtonPressed = 0;
+  // Tests that hand in links of their own take the site link's away.
+  Rebuild(theComponentSiteLink);
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;

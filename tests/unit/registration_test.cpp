@@ -20,6 +20,15 @@ constexpr DWORD kEnvironmentEntry = 0x10D02;
 
 class DocumentRegistrationTest : public RegistrationTest {
  protected:
+  // The parts' transfer file names no field: a kind that needs its field
+  // list gets an empty one.
+  void SetUp() override {
+    const std::wstring file = Folder() + L"\\Transfer\\qpt.txt";
+    fixture_ = std::wstring(RegistrationTest::Fixture()) + L"\n[configuration QPT]\nTransferDataFile = " + file +
+               L"\n\n[file " + file + L"]\n| [Summary Information]\n";
+    RegistrationTest::SetUp();
+  }
+  const wchar_t* Fixture() const override { return fixture_.c_str(); }
   // The new-document protocol's start and set steps, as the PDM received them.
   Lines ProtocolSteps() {
     Lines steps;
@@ -29,6 +38,8 @@ class DocumentRegistrationTest : public RegistrationTest {
     }
     return steps;
   }
+
+  std::wstring fixture_;
 };
 
 TEST_F(DocumentRegistrationTest, EachKindRunsItsOwnProtocolAndTheRecordCarriesItsEntityType) {

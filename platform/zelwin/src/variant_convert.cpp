@@ -2,11 +2,15 @@
 // add-in and its host exchange, with the results of Windows under the
 // invariant locale.
 //
-// NOTE: conversions to and from VT_CY, VT_DATE, VT_DECIMAL and VT_ERROR are
-// not built and answer E_NOTIMPL (Windows converts them); arrays convert only
+// NOTE: conversions to and from VT_CY, VT_DECIMAL and VT_ERROR are not
+// built and answer E_NOTIMPL (Windows converts them); arrays convert only
 // to their own type (Windows also turns VT_ARRAY | VT_UI1 into a BSTR and
 // back); the lcid is not taken: every conversion reads and writes text as
-// under LOCALE_INVARIANT.
+// under LOCALE_INVARIANT (a date as "MM/DD/YYYY", with " HH:MM:SS" when it
+// has a time of day; read also with one-digit month and day, an "AM"/"PM"
+// hour and in the form "YYYY-MM-DD"). VarCmp compares texts, numbers and
+// dates among themselves; a text against a number answers
+// DISP_E_TYPEMISMATCH (Windows converts one of them).
 
 #include <oleauto.h>
 
@@ -27,7 +31,7 @@ using zelwin::detail::ParseReal;
 
 // A scalar source value in the widest form of its kind.
 struct Scalar {
-  enum class Kind { kEmpty, kInteger, kReal, kBool, kString };
+  enum class Kind { kEmpty, kInteger, kReal, kBool, kString, kDate };
   Kind kind = Kind::kEmpty;
   __int128 integer = 0;
   double real = 0;
@@ -90,9 +94,160 @@ bool ReadScalar(const VARIANT& source, Scalar* value) {
       value->kind = Kind::kString;
       value->string = source.bstrVal;
       return true;
+    case VT_DATE:
+      value->kind = Kind::kDate;
+      value->real = source.date;
+      return true;
     default:
       return false;
   }
+}
+
+// Dates count days from 30 December 1899; before it the whole days count
+// back while the fraction still counts the time of day forward.
+constexpr double kFirstDate = -657434.0;     // 1 January 100
+constexpr double kLastDate = 2958465.99999;  // 31 December 9999, the day's last second
+constexpr long long kDaysFrom1970To1899 = -25569;
+
+// Days since 1 January 1970 of a civil date, and back (proleptic Gregorian).
+long long DaysFromCivil(long long year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
+}
+
+void CivilFromDays(long long days, long long* year, unsigned* month, unsigned* day) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned shifted = (5 * dayOfYear + 2) / 153;
+  *day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  *month = shifted < 10 ? shifted + 3 : shifted - 9;
+  *year = static_cast<long long>(yearOfEra) + era * 400 + (*month <= 2);
+}
+
+bool IsValidDay(long long year, unsigned month, unsigned day) {
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  long long y = 0;
+  unsigned m = 0;
+  unsigned d = 0;
+  CivilFromDays(DaysFromCivil(year, month, day), &y, &m, &d);
+  return y == year && m == month && d == day;
+}
+
+// The date of a day and a time of day in seconds.
+double DateOf(long long year, unsigned month, unsigned day, long seconds) {
+  const double days = static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899);
+  const double fraction = seconds / 86400.0;
+  return days >= 0 ? days + fraction : days - fraction;
+}
+
+BSTR FormatDate(double date) {
+  const double whole = std::trunc(date);
+  long seconds = std::lround(std::fabs(date - whole) * 86400.0);
+  long long days = static_cast<long long>(whole);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    days += date < 0 ? -1 : 1;
+  }
+  long long year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  CivilFromDays(days + kDaysFrom1970To1899, &year, &month, &day);
+  wchar_t text[32];
+  if (seconds == 0) {
+    std::swprintf(text, 32, L"%02u/%02u/%04lld", month, day, year);
+  } else {
+    std::swprintf(text, 32, L"%02u/%02u/%04lld %02ld:%02ld:%02ld", month, day, year, seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  }
+  return SysAllocString(text);
+}
+
+// Reads up to `most` digits; false without any.
+bool ReadNumber(const wchar_t*& at, int most, long long* value) {
+  *value = 0;
+  int digits = 0;
+  while (digits < most && *at >= L'0' && *at <= L'9') {
+    *value = *value * 10 + (*at++ - L'0');
+    ++digits;
+  }
+  return digits > 0;
+}
+
+void SkipBlanks(const wchar_t*& at) {
+  while (*at == L' ') ++at;
+}
+
+bool ReadTime(const wchar_t*& at, long* seconds) {
+  long long hour = 0;
+  long long minute = 0;
+  long long second = 0;
+  if (!ReadNumber(at, 2, &hour) || *at++ != L':' || !ReadNumber(at, 2, &minute)) return false;
+  if (*at == L':' && (++at, !ReadNumber(at, 2, &second))) return false;
+  SkipBlanks(at);
+  if ((at[0] == L'A' || at[0] == L'P' || at[0] == L'a' || at[0] == L'p') && (at[1] == L'M' || at[1] == L'm')) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (at[0] == L'P' || at[0] == L'p' ? 12 : 0);
+    at += 2;
+  }
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  *seconds = static_cast<long>(hour * 3600 + minute * 60 + second);
+  return true;
+}
+
+HRESULT ParseDate(BSTR text, double* date) {
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, !text);
+  const wchar_t* at = text;
+  SkipBlanks(at);
+  long long first = 0;
+  long long second = 0;
+  long long third = 0;
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, !ReadNumber(at, 4, &first));
+  const wchar_t separator = *at;
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, separator != L'/' && separator != L'-');
+  ++at;
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, !ReadNumber(at, 2, &second) || *at++ != separator || !ReadNumber(at, 4, &third));
+  const bool yearFirst = separator == L'-';
+  const long long year = yearFirst ? first : third;
+  const unsigned month = static_cast<unsigned>(yearFirst ? second : first);
+  const unsigned day = static_cast<unsigned>(yearFirst ? third : second);
+  long seconds = 0;
+  SkipBlanks(at);
+  if (*at != L'\0') RETURN_HR_IF(DISP_E_TYPEMISMATCH, !ReadTime(at, &seconds));
+  SkipBlanks(at);
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, *at != L'\0' || !IsValidDay(year, month, day));
+  *date = DateOf(year, month, day, seconds);
+  return S_OK;
+}
+
+HRESULT ToDate(const Scalar& source, VARIANT* dest) {
+  double value = 0;
+  switch (source.kind) {
+    case Scalar::Kind::kEmpty:
+      break;
+    case Scalar::Kind::kInteger:
+      value = static_cast<double>(source.integer);
+      break;
+    case Scalar::Kind::kReal:
+    case Scalar::Kind::kDate:
+      value = source.real;
+      break;
+    case Scalar::Kind::kBool:
+      value = source.boolean;
+      break;
+    case Scalar::Kind::kString:
+      RETURN_IF_FAILED(ParseDate(source.string, &value));
+      break;
+  }
+  RETURN_HR_IF(DISP_E_OVERFLOW, !(value >= kFirstDate && value <= kLastDate));
+  dest->date = value;
+  return S_OK;
 }
 
 bool IntegerRange(VARTYPE vt, __int128* min, __int128* max) {
@@ -183,6 +338,7 @@ HRESULT ToInteger(const Scalar& source, VARTYPE vt, VARIANT* dest) {
       value = source.integer;
       break;
     case Scalar::Kind::kReal:
+    case Scalar::Kind::kDate:
       RETURN_IF_FAILED(RoundToInteger(source.real, &value));
       break;
     case Scalar::Kind::kBool:
@@ -208,6 +364,7 @@ HRESULT ToReal(const Scalar& source, VARTYPE vt, VARIANT* dest) {
       value = static_cast<double>(source.integer);
       break;
     case Scalar::Kind::kReal:
+    case Scalar::Kind::kDate:
       value = source.real;
       break;
     case Scalar::Kind::kBool:
@@ -265,6 +422,7 @@ HRESULT ToBool(const Scalar& source, VARIANT* dest) {
       value = source.integer != 0;
       break;
     case Scalar::Kind::kReal:
+    case Scalar::Kind::kDate:
       value = source.real != 0;
       break;
     case Scalar::Kind::kBool:
@@ -298,6 +456,9 @@ HRESULT ToString(const Scalar& source, USHORT flags, VARIANT* dest) {
       break;
     case Scalar::Kind::kString:
       return zelwin::detail::CopyBstr(source.string, &dest->bstrVal);
+    case Scalar::Kind::kDate:
+      text = FormatDate(source.real);
+      break;
   }
   RETURN_HR_IF(E_OUTOFMEMORY, !text);
   dest->bstrVal = text;
@@ -329,7 +490,7 @@ HRESULT FromValueProperty(IDispatch* object, USHORT flags, VARTYPE vt, VARIANT* 
   return hr;
 }
 
-bool IsNotBuilt(VARTYPE vt) { return vt == VT_CY || vt == VT_DATE || vt == VT_DECIMAL || vt == VT_ERROR; }
+bool IsNotBuilt(VARTYPE vt) { return vt == VT_CY || vt == VT_DECIMAL || vt == VT_ERROR; }
 
 // Converts source, which is no reference, into dest, which holds nothing.
 HRESULT Coerce(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT* dest) {
@@ -361,6 +522,8 @@ HRESULT Coerce(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT* dest) {
     hr = ToBool(value, dest);
   } else if (vt == VT_BSTR) {
     hr = ToString(value, flags, dest);
+  } else if (vt == VT_DATE) {
+    hr = ToDate(value, dest);
   }
   RETURN_IF_FAILED(hr);
   dest->vt = vt;
@@ -392,4 +555,35 @@ EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTAR
   }
   *pvargDest = converted;
   return S_OK;
+}
+
+// Texts by VarBstrCmp; numbers, dates and booleans by their values; an
+// empty value as the empty text or 0.
+EXTERN_C HRESULT WINAPI VarCmp(LPVARIANT pvarLeft, LPVARIANT pvarRight, LCID lcid, ULONG dwFlags) {
+  RETURN_HR_IF(E_INVALIDARG, !pvarLeft || !pvarRight);
+  if (pvarLeft->vt == VT_NULL || pvarRight->vt == VT_NULL) return VARCMP_NULL;
+  Scalar left;
+  Scalar right;
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, !ReadScalar(*pvarLeft, &left) || !ReadScalar(*pvarRight, &right));
+  using Kind = Scalar::Kind;
+  const bool leftText = left.kind == Kind::kString || (left.kind == Kind::kEmpty && right.kind == Kind::kString);
+  const bool rightText = right.kind == Kind::kString || (right.kind == Kind::kEmpty && left.kind == Kind::kString);
+  if (leftText && rightText) return VarBstrCmp(left.string, right.string, lcid, dwFlags);
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, leftText || rightText);
+  auto number = [](const Scalar& value) {
+    switch (value.kind) {
+      case Kind::kInteger:
+        return static_cast<long double>(value.integer);
+      case Kind::kReal:
+      case Kind::kDate:
+        return static_cast<long double>(value.real);
+      case Kind::kBool:
+        return static_cast<long double>(value.boolean);
+      default:
+        return 0.0L;
+    }
+  };
+  const long double a = number(left);
+  const long double b = number(right);
+  return a < b ? VARCMP_LT : a > b ? VARCMP_GT : VARCMP_EQ;
 }
