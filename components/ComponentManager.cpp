@@ -286,6 +286,14 @@ HRESULT CComponentManager::TransferComponents(IDispatch** document, int& count, 
   return result;
 }
 
+int CComponentManager::AskTransferNewComponents() {
+  return ZELD_PENDING("CComponentManager::AskTransferNewComponents", -1);
+}
+
+void CComponentManager::TransferNewComponentsOnSave() {
+  ZELD_PENDING_VOID("CComponentManager::TransferNewComponentsOnSave");
+}
+
 HRESULT CComponentManager::BeginHighlight(IDispatch*) {
   return ZELD_PENDING("CComponentManager::BeginHighlight", E_NOTIMPL);
 }

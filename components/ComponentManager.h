@@ -48,6 +48,13 @@ class CComponentManager {
   // and swaps each new file into its parent. Below the top, fileName
   // receives the name the PDM gave the document.
   HRESULT RegisterDocumentTree(IDispatch* document, IDispatch* parent, CString* fileName, int recursive);
+  // Before an assembly's save: whether its new components (those without
+  // key) go to the PDM, by the configuration or the designer: 1 transfer, 0
+  // no transfer, -1 nothing to transfer.
+  int AskTransferNewComponents();
+  // Registers every component without key of the active edit document and
+  // gives each the file name the PDM assigned.
+  void TransferNewComponentsOnSave();
   // The whole hand-over of a document's components inside the PDM's
   // transfer bracket, which is closed on every way out; count receives the
   // documents registered, withoutKey those found without key.
@@ -109,7 +116,6 @@ class CComponentManager {
   HRESULT SaveUnderNewName(IDispatch* child, const CString& newFileName);
   HRESULT ReplaceFileReference(IDispatch* parent, IDispatch* child, const CString& newFileName,
                                CComPtr<IDispatch>& newDocument);
-
 };
 
 extern CComponentManager theComponentManager;

@@ -88,6 +88,8 @@ int CStdPartManager::GetLibraryNumber(IDispatch*, int* libraryPart) {
   return ZELD_PENDING("CStdPartManager::GetLibraryNumber", 0);
 }
 
+int CStdPartManager::GetOnSaveCounter(int) { return ZELD_PENDING("CStdPartManager::GetOnSaveCounter", 0); }
+
 int CStdPartManager::CreateStdPartInPDM(IDispatch*, int) {
   return ZELD_PENDING("CStdPartManager::CreateStdPartInPDM", 0);
 }

@@ -51,6 +51,9 @@ class CStdPartManager {
   int GetLibraryNumber(IDispatch* document, int* libraryPart = nullptr);
   // The key of a part of that library, from its library link name; "" when none.
   CString GetDocumentKey(CString& key, IDispatch* document, int library);
+  // The library's OnSaveCounter value: not 0 limits the registration after a
+  // save to the document's first save.
+  int GetOnSaveCounter(int library);
   // The PDM record of a part of that library: 2 when the PDM created it.
   int CreateStdPartInPDM(IDispatch* document, int library);
 

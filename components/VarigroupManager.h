@@ -27,6 +27,9 @@ class CVarigroupManager {
 
   // The member notice is shown only while registration sets this.
   int m_bShowMemberNotice = 0;
+  // 1 while CreatePDMDocuments replaces a document by its registered file
+  // and saves it: the save steps leave a factory's display name alone.
+  int m_bBusy = 0;
 };
 
 extern CVarigroupManager theVarigroupManager;

@@ -20,6 +20,10 @@ int CVaripieceManager::CreatePDMDocuments(IDispatch*, int, CString* fileName, ID
   return ZELD_PENDING("CVaripieceManager::CreatePDMDocuments", 0);
 }
 
+BOOL CVaripieceManager::IsFactoryVaripieceInPDM(IDispatch*) {
+  return ZELD_PENDING("CVaripieceManager::IsFactoryVaripieceInPDM", TRUE);
+}
+
 CString CVaripieceManager::GetDocumentKey(CString& key, IDispatch*) {
   key.Empty();
   return ZELD_PENDING("CVaripieceManager::GetDocumentKey", CString());

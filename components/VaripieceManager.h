@@ -31,8 +31,15 @@ class CVaripieceManager {
   // PDM made the record without a file name), or a negative HRESULT.
   int CreatePDMDocuments(IDispatch* document, int kind, CString* fileName, IDispatch* parent, int registerFactory);
 
+  // FALSE only when the member's factory is in the PDM with a file type
+  // other than "VARIPIECE".
+  BOOL IsFactoryVaripieceInPDM(IDispatch* member);
+
   // The member notice is shown only while registration sets this.
   int m_bShowMemberNotice = 0;
+  // 1 while CreatePDMDocuments replaces a document by its registered file
+  // and saves it: the save steps leave that document alone.
+  int m_bBusy = 0;
 };
 
 extern CVaripieceManager theVaripieceManager;

@@ -194,3 +194,7 @@ HRESULT CPropertyManager::UpdateProperties(IDispatch*, int) {
 HRESULT CPropertyManager::UpdateDisplayNames(IDispatch*, int) {
   return ZELD_PENDING("CPropertyManager::UpdateDisplayNames", E_NOTIMPL);
 }
+
+HRESULT CPropertyManager::SetDisplayNameFromFile(IDispatch*, const CString&) {
+  return ZELD_PENDING("CPropertyManager::SetDisplayNameFromFile", E_NOTIMPL);
+}

@@ -85,6 +85,8 @@ class CPropertyManager {
   // The PDM's values into the document's properties and display names.
   HRESULT UpdateProperties(IDispatch* document, int recursive);
   HRESULT UpdateDisplayNames(IDispatch* document, int recursive);
+  // The document's display name from the file name (its own when empty).
+  HRESULT SetDisplayNameFromFile(IDispatch* document, const CString& fileName);
 
  private:
   // The format identifier text ("{...}", upper case) of a known set name;

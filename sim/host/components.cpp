@@ -23,10 +23,25 @@ T* ItemOf(IDispatch* item) {
 
 }  // namespace
 
-ComponentDefinition::ComponentDefinition(Document* document) : document_(document), occurrences_(Make<Collection>()) {
+MassProperties::MassProperties() {
+  DefineProperty(ids::kMassPropertiesCacheResults, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
+  DefineGetter(ids::kMassPropertiesMass, [this](const Arguments&, Variant& result) {
+    ++massReads_;
+    result = Variant::Double(1.0);
+    return S_OK;
+  });
+}
+
+bool MassProperties::CachesResults() const {
+  return Property(ids::kMassPropertiesCacheResults).boolVal != VARIANT_FALSE;
+}
+
+ComponentDefinition::ComponentDefinition(Document* document, DISPID massId)
+    : document_(document), occurrences_(Make<Collection>()), mass_(Make<MassProperties>()) {
   AnswerInterface(ids::kComponentDefinitionInterface);
   AttachAttributeSets(*this);
   DefineProperty(ids::kDefinitionOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(occurrences_.get()));
+  DefineProperty(massId, VT_DISPATCH, Access::kRead, Variant::Object(mass_.get()));
   DefineGetter(ids::kDefinitionDocument, [this](const Arguments&, Variant& result) {
     result = Variant::Object(document_);
     return S_OK;

@@ -20,17 +20,34 @@ namespace sim::host {
 
 class Document;
 
+// The mass properties of a definition. Reading the mass computes it; the
+// host keeps the result unless told not to (the cache flag put to FALSE),
+// which a mass-property update command then reads afresh.
+class MassProperties : public DispatchObject {
+ public:
+  MassProperties();
+
+  bool CachesResults() const;
+  int MassReads() const { return massReads_; }
+
+ private:
+  int massReads_ = 0;
+};
+
 class ComponentDefinition : public DispatchObject {
  public:
-  // The document is not held: it holds its definition.
-  explicit ComponentDefinition(Document* document);
+  // The document is not held: it holds its definition. `massId` is the
+  // member that answers its mass properties (a part's or an assembly's).
+  ComponentDefinition(Document* document, DISPID massId);
 
   Document* OwnerDocument() const { return document_; }
   Collection& Occurrences() { return *occurrences_; }
+  MassProperties& Mass() { return *mass_; }
 
  private:
   Document* const document_;
   Ref<Collection> occurrences_;
+  Ref<MassProperties> mass_;
 };
 
 // One placement of a document in a part or an assembly.

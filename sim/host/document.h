@@ -98,6 +98,12 @@ class Document : public DispatchObject {
   PropertySets& Properties() { return *propertySets_; }
   // An entry of a host environment; a null name is an entry without one.
   void AddTypedEntry(const wchar_t* name, LONG type);
+  // A file the document refers to (an imported or simulation file), last
+  // among its referenced files.
+  void AddReferencedFile(std::wstring_view fullFileName);
+  DispatchObject& ReferencedFile(std::size_t index) {
+    return *static_cast<DispatchObject*>(referencedFiles_->At(index));
+  }
 
  protected:
   ~Document() override;
@@ -120,6 +126,7 @@ class Document : public DispatchObject {
   Ref<ComponentDefinition> definition_;
   Ref<PropertySets> propertySets_;
   Ref<Collection> typedEntries_;
+  Ref<Collection> referencedFiles_;
   Ref<HostFile> file_;
   // The documents that reference this one directly; not counted, the host
   // keeps every document it made.

@@ -1,0 +1,4 @@
+#include "lifecycle/DialogHookState.h"
+
+int g_bButtonPressed = 0;
+CString g_strVaripieceMemberFileName;
