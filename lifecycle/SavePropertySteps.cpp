@@ -78,7 +78,12 @@ void UpdateMassProperties(IDispatch* document) {
 }  // namespace
 
 void CSaveDocumentHandler::EndUpdateOperation() {
-  for (const CString& key : m_UnlockKeys) IGNORE_RESULT(theKestranaApp.UnlockDocument(key));
+  // A release the PDM did not confirm goes to the core's list of
+  // reservations, which tries again at the document's close and at the
+  // deactivation, so that no reservation taken for the save outlives it.
+  for (const CString& key : m_UnlockKeys)
+    if (!theKestranaApp.UnlockDocument(key) && CAddInCore::m_pInstance != nullptr)
+      CAddInCore::m_pInstance->AddLockedDocument(key);
   m_UnlockKeys.clear();
   m_bUpdateRunning = 0;
   m_strActiveUpdateKey.Empty();
