@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ path = )" +
         LR"(\Model.qpt
 FILE_TYPE = QPT
 SHORT_DESC = Bracket
+DynamicRights = W
 
 [document 2002]
 path = )" +
@@ -88,6 +90,13 @@ path = )" +
         Folder() +
         LR"(\Copies\Sheet.qdw
 FILE_TYPE = a
+
+[document 2005]
+path = )" +
+        Folder() +
+        LR"(\Cart.qam
+FILE_TYPE = QAM
+DynamicRights = R
 
 [document 2004]
 path = C:\Vault\Data\Sim\Known.fsat
@@ -618,6 +627,130 @@ TEST_F(SaveOperationEndTest, AReleaseThePdmRefusesIsKeptForTheNextReleasePoint) 
   Core()->ReleaseLockedDocument(L"2002");
   model_ = client_.Core().ModelForTesting();
   EXPECT_EQ(model_.FindRecord(sim::pdm::Folder::kDocuments, L"2002")->Field(L"LockUser").value_or(L""), L"");
+}
+
+// ----- Whole saves through the host, with the PDM or the designer refusing --
+
+class SaveFaultTest : public SaveStepsTest {
+ protected:
+  void SetUp() override {
+    SaveStepsTest::SetUp();
+    ASSERT_EQ(server_->InstallEventSinks(), S_OK);
+  }
+  // Nothing the save took is left behind: no reservation, no operation
+  // recorded, the designer can work in the host.
+  void ExpectNothingLeft() {
+    model_ = client_.Core().ModelForTesting();
+    for (const sim::pdm::Record& record : model_.Records(sim::pdm::Folder::kDocuments))
+      EXPECT_EQ(record.Field(L"LockUser").value_or(L""), L"") << record.key;
+    EXPECT_EQ(handler_->MatchActiveKey(L"2001"), 0);
+    EXPECT_TRUE(handler_->m_UnlockKeys.empty());
+    EXPECT_TRUE(IsWindowEnabled(host_.App().MainWindow()));
+  }
+};
+
+// A keyed part with a design file, dirty, saved with the host's own save:
+// whatever the PDM or the designer refuses, the host writes the file.
+TEST_F(SaveFaultTest, ASaveCompletesWhateverTheStepsRequestsAnswer) {
+  struct Row {
+    const char* what;
+    std::function<void()> fault;
+    bool designerCancels;     // the PDM's dialog of the design file
+    std::size_t designFiles;  // records the save made for its own design file
+  };
+  const Row rows[] = {
+      {"no fault", [] {}, false, 1},
+      {"the designer cancels the update prompt",
+       [this] {
+         CSettings* settings = CSettings::GetInstance();
+         settings->m_nPromptPropUpdateMode = 1;
+         settings->m_bPropUpdatePromptArmed = 1;
+         dialogs_.QueueAnswer({sim::host::DialogAction::Escape()});
+       },
+       false, 1},
+      {"the designer cancels the design file's dialog", [] {}, true, 0},
+      {"the client gone at the design file's lookup",
+       [this] {
+         client_.Core().FailMatchingRequest(
+             sim::pdm::RequestMatcher::Containing(sim::pdm::RequestKind::kPrep, L"UPPER(FILE_LINKNAME)"),
+             sim::pdm::kServerUnavailable);
+       },
+       false, 0},
+      {"the design file's dialog refused by the PDM",
+       [this] {
+         client_.Core().ScriptReply(
+             sim::pdm::RequestMatcher::Exactly(sim::pdm::RequestKind::kCall, L"StartNewModal SAT"),
+             sim::pdm::Reply::Value(-1));
+       },
+       false, 0},
+  };
+  Document* part = OpenUpdated(L"Model.qpt");
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Each row's own design file; one that an earlier row's fault left
+    // unregistered is asked again at each later save.
+    const std::wstring linkName = L"MESH" + std::to_wstring(++number) + L".FSAT";
+    part->AddReferencedFile(L"C:\\Work\\" + linkName);
+    const std::size_t before = NewDocumentTypes().size();
+    // The PDM's dialog saves the new record without showing itself.
+    const std::wstring answer = row.designerCancels ? L"!" : Folder() + L"\\Design\\" + linkName;
+    client_.Core().EditModel(
+        [&](sim::pdm::PdmModel& model) { model.Dialogs().ScriptAnswer(L"SaveNewModalNoDialog", answer); });
+    row.fault();
+    part->SetModified(true);
+    EXPECT_EQ(host_.User().SaveDocument(part), S_OK);
+    EXPECT_FALSE(part->IsModified());
+    const std::size_t after = NewDocumentTypes().size();
+    std::size_t made = 0;
+    for (std::size_t i = before; i < after; ++i) {
+      const sim::pdm::DialogProtocol& protocol = model_.Dialogs().Protocols()[i];
+      const bool ownFile =
+          std::any_of(protocol.setSteps.begin(), protocol.setSteps.end(),
+                      [&](const std::wstring& step) { return step.find(linkName) != std::wstring::npos; });
+      if (ownFile && !protocol.createdKey.empty()) ++made;
+    }
+    EXPECT_EQ(made, row.designFiles);
+    ExpectNothingLeft();
+    client_.Core().ClearFaults();
+    client_.Core().ClearScripts();
+    if (!theKestranaApp.HasCallback()) {
+      ASSERT_TRUE(pdmtest::Connect(client_, theKestranaApp));
+    }
+  }
+}
+
+// The custom standard part got its PDM name at its before event; the host
+// then abandons the assembly's save (the designer may not write the
+// assembly). The next save writes the part under that name: no second
+// record, nothing asked twice.
+TEST_F(SaveFaultTest, ADocumentNamedForAnAbandonedSaveKeepsItsNameForTheNext) {
+  Document* part = New(DocumentType::kPart);
+  part->Properties()
+      .AddSet(L"Libraxis", L"711D1CB0-3E57-4A6C-87BF-F5CC2EC68B81")
+      ->AddProperty(L"IsCustomPart", CComVariant(L"1"));
+  Document* assembly = nullptr;
+  ASSERT_EQ(host_.User().OpenDocument(Folder() + L"\\Cart.qam", &assembly), S_OK);
+  assembly->AddOccurrence(part);
+  // The part is updated from the PDM at its second save: the host's
+  // transactions keep it.
+  Settled(assembly);
+  assembly->SetModified(true);
+  EXPECT_EQ(host_.User().SaveDocument(assembly), E_ABORT);
+  const std::wstring named = part->FullFileName();
+  EXPECT_EQ(named, Folder() + L"\\Custom\\C1.qpt");
+  ASSERT_NE(RecordOf(named), nullptr);
+  // The PDM grants the designer the new record, and now the assembly too.
+  const std::wstring newKey = RecordOf(named)->key;
+  client_.Core().EditModel([&](sim::pdm::PdmModel& model) {
+    model.PutDocument(L"2005").fields[L"DynamicRights"] = L"W";
+    model.PutDocument(newKey).fields[L"DynamicRights"] = L"W";
+  });
+  const std::size_t protocols = NewDocumentTypes().size();
+  EXPECT_EQ(host_.User().SaveDocument(assembly), S_OK);
+  EXPECT_EQ(part->FullFileName(), named);
+  EXPECT_EQ(NewDocumentTypes().size(), protocols);
+  ExpectNothingLeft();
 }
 
 }  // namespace
