@@ -720,6 +720,24 @@ TEST_F(SaveFaultTest, ASaveCompletesWhateverTheStepsRequestsAnswer) {
   }
 }
 
+// The part's before event started the update from the PDM; the assembly's
+// before event is refused (the designer may not write it) and the host
+// abandons the whole save: no after event will come, so the update ends now.
+TEST_F(SaveFaultTest, AnUpdateEndsWhenALaterDocumentOfTheSaveIsRefused) {
+  Document* part = OpenUpdated(L"Model.qpt");
+  Document* assembly = nullptr;
+  ASSERT_EQ(host_.User().OpenDocument(Folder() + L"\\Cart.qam", &assembly), S_OK);
+  assembly->AddOccurrence(part);
+  Settled(assembly);
+  CSettings::GetInstance()->m_nPromptPropUpdateMode = 0;
+  part->SetModified(true);
+  assembly->SetModified(true);
+  EXPECT_EQ(host_.User().SaveDocument(assembly), E_ABORT);
+  EXPECT_EQ(RequestsHolding(L"#(DTY:PromptPropUpdate)").size(), 1u);
+  ExpectNothingLeft();
+  EXPECT_EQ(handler_->m_bUpdateRunning, 0u);
+}
+
 // The custom standard part got its PDM name at its before event; the host
 // then abandons the assembly's save (the designer may not write the
 // assembly). The next save writes the part under that name: no second
