@@ -629,6 +629,75 @@ TEST_F(SaveOperationEndTest, AReleaseThePdmRefusesIsKeptForTheNextReleasePoint) 
   EXPECT_EQ(model_.FindRecord(sim::pdm::Folder::kDocuments, L"2002")->Field(L"LockUser").value_or(L""), L"");
 }
 
+// ----- Log lines and status texts of the steps after the write --------------
+
+class SaveStepLogTest : public SaveStepsTest {
+ protected:
+  // The log lines since the last call that hold the text.
+  Lines LogHolding(const std::wstring& text) {
+    const Lines all = log_.Read();
+    Lines found;
+    for (std::size_t i = seen_; i < all.size(); ++i)
+      if (all[i].find(text) != std::wstring::npos) found.push_back(all[i]);
+    seen_ = all.size();
+    return found;
+  }
+  static bool EndsWith(const std::wstring& line, const std::wstring& end) {
+    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  }
+
+  pdmtest::LogLines log_;
+  std::size_t seen_ = 0;
+};
+
+TEST_F(SaveStepLogTest, TheStructureStepLogsItsStartAndShowsItsStatusBeforeCollecting) {
+  Document* part = Open(L"Model.qpt");
+  IGNORE_RESULT(Run(&CSaveDocumentHandler::SynchronizeStructure, part, kAfter));
+  const Lines started = LogHolding(L"synchronizing structure");
+  ASSERT_FALSE(started.empty());
+  EXPECT_TRUE(EndsWith(started.front(), L"Start synchronizing structure for  ZELKEY: 2001")) << started.front();
+  ASSERT_FALSE(host_.App().StatusBarHistory().empty());
+  EXPECT_NE(host_.App().StatusBarHistory().back().find(L"Synchronizing structure"), std::wstring::npos);
+}
+
+TEST_F(SaveStepLogTest, ADwfJobIsBracketedByItsLogLinesAndAPublicationIsNot) {
+  Document* part = Open(L"Model.qpt");
+  Document* drawing = Open(L"Sheet.qdw");
+  EXPECT_EQ(Run(&CSaveDocumentHandler::PublishDWFOnSave, part, kAfter), 1);
+  EXPECT_EQ(LogHolding(L"publishing DWF on save"), Lines{});
+  EXPECT_NE(host_.App().StatusBarHistory().back().find(L"Publishing DWF ..."), std::wstring::npos);
+  EXPECT_EQ(Run(&CSaveDocumentHandler::PublishDWFOnSave, drawing, kAfter), 1);
+  const Lines lines = LogHolding(L"publishing DWF on save");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(EndsWith(lines[0], L"Start publishing DWF on save for ZELKEY: 2002")) << lines[0];
+  EXPECT_TRUE(EndsWith(lines[1], L"End publishing DWF on save for ZELKEY: 2002")) << lines[1];
+}
+
+TEST_F(SaveStepLogTest, ASaveCopysDwfIsPublishedForTheCopysFile) {
+  Document* drawing = Open(L"Sheet.qdw");
+  const std::wstring copy = Folder() + L"\\Copies\\Sheet.qdw";
+  Run(&CSaveDocumentHandler::PublishDWFOnSave, drawing, kBefore, copy);
+  EXPECT_EQ(Run(&CSaveDocumentHandler::PublishDWFOnSave, drawing, kAfter), 1);
+  // The copy's key decides, and the publication looks the copy's file up.
+  EXPECT_EQ(RequestsHolding(L"ZELKEYfromPath").size(), 1u);
+  const Lines lines = LogHolding(L"publishing DWF on save");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(EndsWith(lines[0], L"ZELKEY: 2003")) << lines[0];
+}
+
+TEST_F(SaveStepLogTest, TheTransferToThePdmStartsWithItsLineOnlyWhenTheDocumentTypeAsks) {
+  client_.Core().EditModel(
+      [](sim::pdm::PdmModel& model) { model.SetDocumentTypeSetting(L"A", L"TransferPropertiesOnSave", L"0"); });
+  EXPECT_EQ(Run(&CSaveDocumentHandler::PropertiesToKESTRANA, Open(L"Sheet.qdw"), kAfter), 1);
+  EXPECT_EQ(LogHolding(L"PropertiesToKESTRANA"), Lines{});
+  IGNORE_RESULT(Run(&CSaveDocumentHandler::PropertiesToKESTRANA, Open(L"Model.qpt"), kAfter));
+  const Lines lines = LogHolding(L"PropertiesToKESTRANA");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(
+      EndsWith(lines.front(), L"PropertiesToKESTRANA: Start transferring properties to Kestrana for ZELKEY: 2001"))
+      << lines.front();
+}
+
 // ----- Whole saves through the host, with the PDM or the designer refusing --
 
 class SaveFaultTest : public SaveStepsTest {
