@@ -17,7 +17,6 @@
 #include <atlbase.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -31,17 +30,19 @@
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
 #include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
-#include "tests/platform/running_on_wine.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
+#include "sim/host/dialog_hookup.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
@@ -260,6 +261,9 @@ Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
   if (CComObject<CZELDApplicationEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
   const CComPtr<IUnknown> held = sink->GetUnknown();
   IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kApplication));
+  // The steps after the write show their status in this host, as an add-in
+  // activated in it would have recorded it.
+  theHostAppHelper.Init(&host.App());
   if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
   sim::host::Document* part = nullptr;
   sim::host::Document* saved = nullptr;
@@ -898,12 +902,15 @@ class SweepRun {
 class FaultSweep : public ::testing::TestWithParam<Protocol> {
  protected:
   // A protocol may show the designer a box (a refused reservation): the
-  // script answers it with its default, as no designer sits at a sweep.
+  // script answers it with its default, as no designer sits at a sweep; the
+  // add-in's own question dialogs are closed with Esc.
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     sim::host::InstallMessageBoxScript(boxes_);
+    sim::host::InstallDialogScript(dialogs_);
   }
   void TearDown() override {
+    sim::host::RemoveDialogScript();
     sim::host::RemoveMessageBoxScript();
     theKestranaApp.ReleaseCallback();
     CAddInCore::DeleteInstance();
@@ -914,14 +921,11 @@ class FaultSweep : public ::testing::TestWithParam<Protocol> {
 
   pdmtest::LogLines log_;
   sim::host::MessageBoxScript boxes_;
+  sim::host::DialogScript dialogs_;
 };
 
 TEST_P(FaultSweep, NoFailedRequestLeavesAnythingBehind) {
   const Protocol& protocol = GetParam();
-  if (RunningOnWine() && std::strcmp(protocol.name, "save check with a reservation under the job server") == 0) {
-    GTEST_SKIP() << "under Wine a run of this protocol does not come back (not yet understood; the Linux builds "
-                    "sweep it)";
-  }
   ++g_protocols;
   SweepRun sweep(protocol, log_);
   std::size_t requests = 0;
