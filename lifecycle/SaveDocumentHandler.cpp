@@ -5,7 +5,6 @@
 #include "components/ModalWindowGuard.h"
 #include "core/kernel/AddInCore.h"
 #include "pdm/KestranaApplication.h"
-#include "zel/pending.h"
 
 namespace {
 
@@ -22,6 +21,9 @@ CSaveDocumentHandler* CSaveDocumentHandler::GetInstance() {
 }
 
 void CSaveDocumentHandler::DeleteInstance() {
+  // The sink goes at the deactivation while the PDM's callback is still
+  // held: a running update's reservations are released then or never.
+  if (g_pSaveDocumentHandler != nullptr) g_pSaveDocumentHandler->EndUpdateOperation();
   corelinks::SetSaveOperation(nullptr);
   delete g_pSaveDocumentHandler;
   g_pSaveDocumentHandler = nullptr;
@@ -81,6 +83,12 @@ CSaveDocumentHandler::Steps CSaveDocumentHandler::PipelineSteps() {
           [this] { return PropertiesToKESTRANA(); },    [this] { return RequestAutoAssignment(); }};
 }
 
+int CSaveDocumentHandler::RunPipeline(const ChainRun& run) {
+  const int endedBy = RunChain(m_Steps, run);
+  SettleUpdateOperation(endedBy, run);
+  return endedBy;
+}
+
 int CSaveDocumentHandler::RunChain(const Steps& steps, const ChainRun& run) {
   CString ran;
   int endedBy = 0;
@@ -105,47 +113,4 @@ int CSaveDocumentHandler::RunChain(const Steps& steps, const ChainRun& run) {
     OutputDebugStringW(trace);
   }
   return endedBy;
-}
-
-// The steps come with the issue that builds them; until then each lets the
-// chain go on.
-int CSaveDocumentHandler::PrepareCustomStdPart() {
-  return ZELD_PENDING("CSaveDocumentHandler::PrepareCustomStdPart", E_NOTIMPL);
-}
-int CSaveDocumentHandler::TransferNewComponents() {
-  return ZELD_PENDING("CSaveDocumentHandler::TransferNewComponents", E_NOTIMPL);
-}
-int CSaveDocumentHandler::ProcessVaripiece() {
-  return ZELD_PENDING("CSaveDocumentHandler::ProcessVaripiece", E_NOTIMPL);
-}
-int CSaveDocumentHandler::ProcessVarigroup() {
-  return ZELD_PENDING("CSaveDocumentHandler::ProcessVarigroup", E_NOTIMPL);
-}
-int CSaveDocumentHandler::ProcessStdPart() { return ZELD_PENDING("CSaveDocumentHandler::ProcessStdPart", E_NOTIMPL); }
-int CSaveDocumentHandler::RegisterMadePart() {
-  return ZELD_PENDING("CSaveDocumentHandler::RegisterMadePart", E_NOTIMPL);
-}
-int CSaveDocumentHandler::RegisterDesignFiles() {
-  return ZELD_PENDING("CSaveDocumentHandler::RegisterDesignFiles", E_NOTIMPL);
-}
-int CSaveDocumentHandler::SynchronizeStructure() {
-  return ZELD_PENDING("CSaveDocumentHandler::SynchronizeStructure", E_NOTIMPL);
-}
-int CSaveDocumentHandler::PublishDWFOnSave() {
-  return ZELD_PENDING("CSaveDocumentHandler::PublishDWFOnSave", E_NOTIMPL);
-}
-int CSaveDocumentHandler::UpdateDwgFileType() {
-  return ZELD_PENDING("CSaveDocumentHandler::UpdateDwgFileType", E_NOTIMPL);
-}
-int CSaveDocumentHandler::UpdateFromPDMBeforeSave() {
-  return ZELD_PENDING("CSaveDocumentHandler::UpdateFromPDMBeforeSave", E_NOTIMPL);
-}
-int CSaveDocumentHandler::UpdateCopyProperties() {
-  return ZELD_PENDING("CSaveDocumentHandler::UpdateCopyProperties", E_NOTIMPL);
-}
-int CSaveDocumentHandler::PropertiesToKESTRANA() {
-  return ZELD_PENDING("CSaveDocumentHandler::PropertiesToKESTRANA", E_NOTIMPL);
-}
-int CSaveDocumentHandler::RequestAutoAssignment() {
-  return ZELD_PENDING("CSaveDocumentHandler::RequestAutoAssignment", E_NOTIMPL);
 }

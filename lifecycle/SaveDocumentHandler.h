@@ -82,9 +82,21 @@ class CSaveDocumentHandler final : public ISaveOperationLink {
     const wchar_t* traceLabel = nullptr;
   };
   static int RunChain(const Steps& steps, const ChainRun& run);
-  // The chain that the save events run: the fourteen members above.
+  // The chain that the save events run: the fourteen members above. The
+  // update operation is then settled: see SettleUpdateOperation.
   Steps m_Steps;
-  int RunPipeline(const ChainRun& run) const { return RunChain(m_Steps, run); }
+  int RunPipeline(const ChainRun& run);
+
+  // Ends the update operation: the documents reserved for it are released
+  // in the order they were reserved, and nothing stays recorded.
+  void EndUpdateOperation();
+  // After a chain: an operation that no later event would end is ended now
+  // (a save cancelled before the write, an after event of the recording
+  // document whose chain stopped before the update step).
+  void SettleUpdateOperation(int endedBy, const ChainRun& run);
+  // The key under which the PDM knows the file just saved: the copy's for a
+  // save copy, else the document's.
+  const CString& SavedFileKey() const;
 
   // While one save event is served another may arrive (a PDM dialog pumps
   // messages, a registration saves a component): the inner event gives the

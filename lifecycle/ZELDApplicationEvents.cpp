@@ -91,6 +91,7 @@ HRESULT CZELDApplicationEvents::OnSaveDocument(IDispatch* document, LONG timing,
         core->GetMessageText(text, kWriteRefusedMessage, TRUE, key);
         CMsgHandler::TheMsgHandler()->ShowMessage(text, kWarning, nullptr);
         *handlingCode = kCancel;
+        handler->SettleUpdateOperation(0, CSaveDocumentHandler::ChainRun());
         return S_OK;
       }
     }

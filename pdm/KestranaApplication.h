@@ -196,6 +196,10 @@ class CKestranaApplication {
   // -1 for an empty name (nothing sent).
   int RunUpdateProps2(const CString& path);
   int CreateJob(const CString& jobName, const CString& key);
+  // Asks the PDM to assign the engineering document automatically, with the
+  // key of its model ("" for none: sent empty). -1 for a text that is no key
+  // (nothing sent).
+  int RequestAutoAssignment(const CString& key, const CString& modelKey);
   // Whether the add-in runs inside the PDM's job server.
   BOOL IsJobServer();
   // 0 for a text that is no key (nothing sent).

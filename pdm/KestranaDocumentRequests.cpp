@@ -89,6 +89,16 @@ int CKestranaApplication::CreateJob(const CString& jobName, const CString& key) 
   return m_CallbackHandler.Call(L"___ForRela", argument, CString());
 }
 
+// A drawing without model still asks: the PDM reads the empty place after
+// the blank as "no model".
+int CKestranaApplication::RequestAutoAssignment(const CString& key, const CString& modelKey) {
+  CString argument;
+  if (!pdmquote::Fill(argument, L"DB=Folder_EngineeringDocument  ZELKEY=%s AutoAssignment %s",
+                      {Key(key), modelKey.IsEmpty() ? Text(CString()) : Key(modelKey)}))
+    return -1;
+  return m_CallbackHandler.Call(L"___ForRela", argument, CString());
+}
+
 BOOL CKestranaApplication::IsJobServer() { return Ask(L"#(=isJobServer())", {}) == L"TRUE"; }
 
 int CKestranaApplication::ShowElementDetails(const CString& key) {

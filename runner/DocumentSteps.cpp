@@ -93,6 +93,18 @@ HRESULT NewDocument(sim::host::Corvael& host, const std::wstring& kind, const st
   return S_OK;
 }
 
+HRESULT PlaceComponent(sim::host::Corvael& host, const std::wstring& assembly, const std::wstring& path,
+                       std::wostream& out) {
+  sim::host::Document* parent = OpenDocumentOf(host, assembly);
+  if (parent == nullptr || parent->Type() != sim::host::DocumentType::kAssembly) {
+    out << L"  no assembly of " << assembly << L" is open\n";
+    return E_INVALIDARG;
+  }
+  const HRESULT placed = host.User().PlaceComponent(parent, path, nullptr);
+  out << L"  place: " << sim::host::HResultText(placed) << L"\n";
+  return placed;
+}
+
 HRESULT EditDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out) {
   sim::host::Document* document = OpenDocumentOf(host, path);
   if (document == nullptr) {

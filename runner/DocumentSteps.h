@@ -22,6 +22,10 @@ HRESULT CloseDocument(sim::host::Corvael& host, const std::wstring& path, std::w
 // The designer makes a new document of the kind (part, assembly, drawing,
 // presentation) and names the file it goes to at its first save.
 HRESULT NewDocument(sim::host::Corvael& host, const std::wstring& kind, const std::wstring& path, std::wostream& out);
+// The designer places the file as a component of the open assembly of the
+// first file (the file is opened unless it is open).
+HRESULT PlaceComponent(sim::host::Corvael& host, const std::wstring& assembly, const std::wstring& path,
+                       std::wostream& out);
 // The designer changes the open document of that file: it is modified.
 HRESULT EditDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out);
 // The designer saves the open document of that file with Corvael's own save

@@ -12,7 +12,7 @@ namespace {
 struct VerbSpec {
   Verb verb;
   // kRest: the rest of the line, which may hold blanks.
-  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames, kKindAndFile } argument;
+  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames, kKindAndFile, kTwoFiles } argument;
   const char* usage;
   // Which program runs the verb: both, or only the one named.
   enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
@@ -53,6 +53,9 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"new",
        {Verb::kNew, A::kKindAndFile,
         "new <part|assembly|drawing|presentation> <file>, for example: new part C:\\Work\\Wheel.qpt", P::kHost}},
+      {"place",
+       {Verb::kPlace, A::kTwoFiles,
+        "place <assembly> <file>, for example: place C:\\Work\\Cart.qam C:\\Work\\Wheel.qpt", P::kHost}},
       {"edit", {Verb::kEdit, A::kFile, "edit <file>, for example: edit C:\\Work\\Bracket.qpt", P::kHost}},
       {"save", {Verb::kSave, A::kFile, "save <file>, for example: save C:\\Work\\Bracket.qpt", P::kHost}},
       {"zelkey", {Verb::kZelkey, A::kFile, "zelkey <file>, for example: zelkey C:\\Work\\Bracket.qpt", P::kHost}},
@@ -243,6 +246,15 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
       words >> more;
       if (!IsDocumentKind(argument) || extra.empty() || !more.empty())
         return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};
+      step.word = Widen(argument);
+      step.arguments.push_back(Widen(extra));
+      steps.push_back(step);
+      continue;
+    }
+    if (spec.argument == VerbSpec::Argument::kTwoFiles) {
+      std::string more;
+      words >> more;
+      if (extra.empty() || !more.empty()) return ScenarioError{lineNumber, "expected: " + std::string(spec.usage)};
       step.word = Widen(argument);
       step.arguments.push_back(Widen(extra));
       steps.push_back(step);

@@ -44,6 +44,7 @@ enum class Verb {
   kOpen,
   kClose,
   kNew,
+  kPlace,
   kEdit,
   kSave,
   kZelkey,
@@ -66,7 +67,8 @@ struct Step {
   int number = 0;     // command id
   // answer button; fixture file of the Kestrana client; gateway method;
   // document path; internal name of a button or an environment; the kind
-  // of a new document (its file in `arguments`)
+  // of a new document (its file in `arguments`); the assembly a file is
+  // placed in (the file in `arguments`)
   std::wstring word;
   std::vector<std::wstring> arguments;  // of the gateway method; the documents of a hand-over
 };

@@ -111,6 +111,8 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return CloseDocument(host, step.word, out);
     case Verb::kNew:
       return NewDocument(host, step.word, step.arguments.front(), out);
+    case Verb::kPlace:
+      return PlaceComponent(host, step.word, step.arguments.front(), out);
     case Verb::kEdit:
       return EditDocument(host, step.word, out);
     case Verb::kSave:

@@ -38,10 +38,23 @@ T* Typed(IDispatch* argument, const IID& iid) {
 
 }  // namespace
 
-ComponentDefinition::ComponentDefinition(Document* document)
+MassProperties::MassProperties() {
+  DefineProperty(ids::kMassPropertiesCacheResults, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
+  DefineGetter(ids::kMassPropertiesMass, [this](const Arguments&, Variant& result) {
+    ++massReads_;
+    result = Variant::Double(mass_);
+    return S_OK;
+  });
+}
+
+bool MassProperties::CachesResults() const {
+  return Property(ids::kMassPropertiesCacheResults).boolVal != VARIANT_FALSE;
+}
+
+ComponentDefinition::ComponentDefinition(Document* document, DISPID massId)
     : document_(document),
       occurrences_(Make<Collection>()),
-      massProperties_(Make<DispatchObject>()),
+      mass_(Make<MassProperties>()),
       bomQuantity_(Make<DispatchObject>()) {
   AnswerInterface(ids::kComponentDefinitionInterface);
   AttachAttributeSets(*this);
@@ -49,6 +62,7 @@ ComponentDefinition::ComponentDefinition(Document* document)
                  Variant::Int(document->Type() == DocumentType::kAssembly ? ids::kAssemblyDefinitionType
                                                                           : ids::kPartDefinitionType));
   DefineProperty(ids::kDefinitionOccurrences, VT_DISPATCH, Access::kRead, Variant::Object(occurrences_.get()));
+  DefineProperty(massId, VT_DISPATCH, Access::kRead, Variant::Object(mass_.get()));
   DefineGetter(ids::kDefinitionDocument, [this](const Arguments&, Variant& result) {
     result = Variant::Object(document_);
     return S_OK;
@@ -67,10 +81,6 @@ ComponentDefinition::ComponentDefinition(Document* document)
                                result = Variant::Object(added);
                                return S_OK;
                              });
-  massProperties_->DefineProperty(ids::kMassPropertiesCached, VT_BOOL, Access::kReadWrite, Variant::Bool(true));
-  massProperties_->DefineProperty(ids::kMass, VT_R8, Access::kRead, Variant::Double(0.0));
-  DefineProperty(document->Type() == DocumentType::kAssembly ? ids::kAssemblyMassProperties : ids::kPartMassProperties,
-                 VT_DISPATCH, Access::kRead, Variant::Object(massProperties_.get()));
   bomQuantity_->DefineProperty(ids::kBomQuantityBaseUnit, VT_BSTR, Access::kRead, Variant::String(L""));
   SetBomQuantity(0, L"");
   bomQuantity_->DefineMethod(ids::kBomQuantityType, {Param{VT_BYREF | VT_I4}},

@@ -35,22 +35,39 @@ class PropertySets;
 // failure with which the change is refused.
 using ChangeRequest = std::function<HRESULT()>;
 
+// The mass properties of a definition. Reading the mass computes it; the
+// host keeps the result unless told not to (the cache flag put to FALSE),
+// which a mass-property update command then reads afresh.
+class MassProperties : public DispatchObject {
+ public:
+  MassProperties();
+
+  bool CachesResults() const;
+  int MassReads() const { return massReads_; }
+  // What the next computation gives.
+  void SetMass(double mass) { mass_ = mass; }
+
+ private:
+  double mass_ = 1.0;
+  int massReads_ = 0;
+};
+
 class ComponentDefinition : public DispatchObject {
  public:
-  // The document is not held: it holds its definition.
-  explicit ComponentDefinition(Document* document);
+  // The document is not held: it holds its definition. `massId` is the
+  // member that answers its mass properties (a part's or an assembly's).
+  ComponentDefinition(Document* document, DISPID massId);
 
   Document* OwnerDocument() const { return document_; }
   Collection& Occurrences() { return *occurrences_; }
-  // The mass properties (mass kMass, a double) and the BOM quantity (its
-  // type and base-unit text).
-  DispatchObject& MassProperties() { return *massProperties_; }
+  MassProperties& Mass() { return *mass_; }
+  // The BOM quantity: its type and base-unit text.
   void SetBomQuantity(LONG type, std::wstring_view baseUnit);
 
  private:
   Document* const document_;
   Ref<Collection> occurrences_;
-  Ref<DispatchObject> massProperties_;
+  Ref<MassProperties> mass_;
   Ref<DispatchObject> bomQuantity_;
 };
 

@@ -91,6 +91,10 @@ ButtonDefinition* ControlDefinitions::AddLeftover(std::wstring_view internalName
 
 ButtonDefinition* ControlDefinitions::AddHostCommand(std::wstring_view internalName) {
   ButtonDefinition* command = AddLeftover(internalName, internalName);
+  command->DefineMethod(ids::kDefinitionExecute2, {Param{VT_BOOL}}, [command](const Arguments&, Variant&) {
+    ++command->runs_;
+    return S_OK;
+  });
   hostCommands_.push_back(command);
   return command;
 }
@@ -162,6 +166,8 @@ void Application::DefineCommandObjects() {
   // The host's own replace command, whose state the add-in's replace
   // commands follow in an assembly.
   controlDefinitions_->AddHostCommand(L"AssemblyReplaceCmd");
+  // The host's mass-property update, which a save before the write runs.
+  controlDefinitions_->AddHostCommand(L"AppUpdateMassPropertiesCmd");
   environments_ = Make<Environments>(*controlDefinitions_);
   userInterfaceManager_->DefineProperty(ids::kEnvironments, VT_DISPATCH, Access::kRead,
                                         Variant::Object(environments_.get()));

@@ -55,6 +55,8 @@ class ButtonDefinition : public EventSource {
   // The designer clicks a control of the button: the host fires the
   // execute event on every advised sink and answers their results.
   std::vector<HRESULT> Click();
+  // How often an add-in ran the host's own command through its definition.
+  int Runs() const { return runs_; }
 
  private:
   Texts texts_;
@@ -63,6 +65,9 @@ class ButtonDefinition : public EventSource {
   PictureCopy small_;
   PictureCopy large_;
   bool deleted_ = false;
+  int runs_ = 0;
+
+  friend class ControlDefinitions;
 };
 
 class ControlDefinitions : public Collection {
@@ -73,8 +78,9 @@ class ControlDefinitions : public Collection {
   ButtonDefinition* FindButton(std::wstring_view internalName) const;
   // A definition that an earlier run left, with no sink advised.
   ButtonDefinition* AddLeftover(std::wstring_view internalName, std::wstring_view displayName);
-  // A definition of the host's own commands ("AssemblyReplaceCmd"), whose
-  // Enabled flag follows what the host allows; it is no add-in's button.
+  // A definition of the host's own commands ("AssemblyReplaceCmd",
+  // "AppUpdateMassPropertiesCmd"), whose Enabled flag follows what the host
+  // allows and which an add-in may run (Execute2); it is no add-in's button.
   ButtonDefinition* AddHostCommand(std::wstring_view internalName);
   // Every definition an add-in made or left, in the order made; the host's
   // own are not among them. DOES NOT AddRef.

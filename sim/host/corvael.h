@@ -82,6 +82,11 @@ class Designer : public DocumentHost {
   // (may be null) DOES NOT AddRef.
   HRESULT PlaceComponent(Document* assembly, std::wstring_view path, DispatchObject** occurrence);
 
+  // Runs one of the host's own commands: the user-input events fire before
+  // (the command's internal name and a fresh context) and after `body`,
+  // which does the command's work (a save, a new document).
+  void RunCommand(std::wstring_view name, const std::function<void()>& body);
+
   // The timing that the after events of the following actions carry: 4098,
   // or Corvael's third timing, 4099.
   void SetAfterTiming(LONG timing) { afterTiming_ = timing; }

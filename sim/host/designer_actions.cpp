@@ -4,6 +4,8 @@
 #include "sim/host/corvael.h"
 #include "sim/host/host_events.h"
 #include "sim/host/host_ids.h"
+#include "sim/host/hresult_text.h"
+#include "sim/host/name_value_map.h"
 #include "zel/diag.h"
 
 namespace sim::host {
@@ -21,6 +23,21 @@ Interaction* RunningInteraction(Application& application, const wchar_t* action)
 }
 
 }  // namespace
+
+void Designer::RunCommand(std::wstring_view name, const std::function<void()>& body) {
+  auto fire = [&](DISPID id, const wchar_t* event) {
+    Ref<NameValueMap> context = Make<NameValueMap>();
+    const std::vector<HRESULT> answers = FireHostEvent(application_, HostEvents::kUserInput, id,
+                                                       {Variant::String(name), Variant::Object(context.get())});
+    std::wstring line = std::wstring(event) + L"(" + std::wstring(name) + L") ->";
+    if (answers.empty()) line += L" no sink";
+    for (HRESULT answer : answers) line += L" " + HResultText(answer);
+    application_.Journal().Add(line);
+  };
+  fire(ids::kOnBeforeCommand, L"OnBeforeCommand");
+  if (body) body();
+  fire(ids::kOnAfterCommand, L"OnAfterCommand");
+}
 
 void Designer::Pick(std::vector<IDispatch*> objects) {
   std::vector<Ref<IDispatch>> held(objects.begin(), objects.end());

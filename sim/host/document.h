@@ -117,6 +117,12 @@ class Document : public DispatchObject {
   // After an occurrence left: `child` leaves the direct references unless
   // another occurrence still places it.
   void DropUnplacedReference(Document* child);
+  // A file the document refers to (an imported or simulation file), last
+  // among its referenced files.
+  void AddReferencedFile(std::wstring_view fullFileName);
+  DispatchObject& ReferencedFile(std::size_t index) {
+    return *static_cast<DispatchObject*>(referencedFiles_->At(index));
+  }
 
  protected:
   ~Document() override;
@@ -143,6 +149,7 @@ class Document : public DispatchObject {
   Ref<Collection> sheets_;
   Ref<Collection> definitions_;
   Ref<Collection> typedEntries_;
+  Ref<Collection> referencedFiles_;
   Ref<HostFile> file_;
   // The documents that reference this one directly; not counted, the host
   // keeps every document it made.

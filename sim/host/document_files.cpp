@@ -31,13 +31,16 @@ void Document::DefineFiles() {
   DefineProperty(ids::kPropertySets, VT_DISPATCH, Access::kRead, Variant::Object(propertySets_.get()));
   typedEntries_ = Make<Collection>();
   DefineProperty(ids::kTypedEntries, VT_DISPATCH, Access::kRead, Variant::Object(typedEntries_.get()));
+  referencedFiles_ = Make<Collection>();
+  DefineProperty(ids::kReferencedFiles, VT_DISPATCH, Access::kRead, Variant::Object(referencedFiles_.get()));
   file_ = Make<HostFile>(this);
   DefineProperty(ids::kDocumentFile, VT_DISPATCH, Access::kRead, Variant::Object(file_.get()));
   if (type_ == DocumentType::kPart || type_ == DocumentType::kAssembly) {
-    definition_ = Make<ComponentDefinition>(this);
+    const bool part = type_ == DocumentType::kPart;
+    definition_ = Make<ComponentDefinition>(this, part ? ids::kPartMassProperties : ids::kAssemblyMassProperties);
     DefineFamilyFlags(*definition_, type_);
-    DefineProperty(type_ == DocumentType::kPart ? ids::kPartComponentDefinition : ids::kAssemblyComponentDefinition,
-                   VT_DISPATCH, Access::kRead, Variant::Object(definition_.get()));
+    DefineProperty(part ? ids::kPartComponentDefinition : ids::kAssemblyComponentDefinition, VT_DISPATCH, Access::kRead,
+                   Variant::Object(definition_.get()));
   }
   if (type_ == DocumentType::kAssembly) {
     definitions_ = Make<Collection>();
@@ -107,6 +110,12 @@ Occurrence* Document::AddOccurrence(Document* child) {
   for (std::size_t i = 0; i < references_->Count(); ++i) referenced |= references_->At(i) == child;
   if (!referenced) AddReference(child);
   return occurrence.get();
+}
+
+void Document::AddReferencedFile(std::wstring_view fullFileName) {
+  const Ref<DispatchObject> file = Make<DispatchObject>();
+  file->DefineProperty(ids::kReferencedFileFullFileName, VT_BSTR, Access::kRead, Variant::String(fullFileName));
+  referencedFiles_->Add(file.get());
 }
 
 void Document::AddTypedEntry(const wchar_t* name, LONG type) { typedEntries_->Add(Make<TypedEntry>(name, type).get()); }

@@ -91,6 +91,11 @@ inline constexpr DISPID kDefinitionDelete = 0x3009A03;
 inline constexpr DISPID kDefinitionEnabled = 0x3009A05;
 inline constexpr DISPID kDefinitionInternalName = 0x3009A0F;
 inline constexpr DISPID kOnButtonExecute = 0x3009C81;
+// A host command's definition runs it (its one argument: synchronously).
+inline constexpr DISPID kDefinitionExecute2 = 0x3009A19;
+// The user-input events around a host command the designer runs.
+inline constexpr DISPID kOnBeforeCommand = 0x3002207;
+inline constexpr DISPID kOnAfterCommand = 0x3002208;
 
 // Command bars of the user-interface manager, a bar, its controls, a control.
 inline constexpr DISPID kCommandBars = 0x300DD01;
@@ -149,6 +154,9 @@ inline constexpr DISPID kDirty = 0x3000208;
 inline constexpr DISPID kSaveDocument = 0x3000209;
 inline constexpr DISPID kSaveDocumentAs = 0x300020A;
 inline constexpr DISPID kSaveCount = 0x3000216;
+// The files a part or an assembly refers to, each with its full file name.
+inline constexpr DISPID kReferencedFiles = 0x3000214;
+inline constexpr DISPID kReferencedFileFullFileName = 0x3002A05;
 
 // Application events.
 inline constexpr DISPID kOnNewDocument = 0x3000610;
@@ -247,8 +255,10 @@ inline constexpr DISPID kUnitsMassUnit = 0x3003903;
 inline constexpr DISPID kUnitsValueToText = 0x3003909;
 inline constexpr DISPID kPartMassProperties = 0x500020C;
 inline constexpr DISPID kAssemblyMassProperties = 0x6000204;
-inline constexpr DISPID kMassPropertiesCached = 0x300870D;
-inline constexpr DISPID kMass = 0x3008703;
+// The mass properties: whether computed results are kept, and the mass
+// (computed on reading).
+inline constexpr DISPID kMassPropertiesCacheResults = 0x300870D;
+inline constexpr DISPID kMassPropertiesMass = 0x3008703;
 inline constexpr DISPID kDefinitionBomQuantity = 0x4001143;
 inline constexpr DISPID kBomQuantityBaseUnit = 0x4005703;
 inline constexpr DISPID kBomQuantityType = 0x4005705;
@@ -351,8 +361,6 @@ inline constexpr DISPID kOccurrenceDescriptor = 0x400135A;
 inline constexpr DISPID kDescriptorFile = 0x3012A05;
 inline constexpr DISPID kFileDescriptorFullFileName = 0x3012901;
 inline constexpr DISPID kDefinitionStructureKind = 0x4001142;
-inline constexpr DISPID kAttachedFiles = 0x3000214;
-inline constexpr DISPID kAttachedFileFullFileName = 0x3002A05;
 inline constexpr DISPID kDrawingHasSource = 0x7000114;
 inline constexpr DISPID kDrawingSource = 0x7000113;
 

@@ -5,17 +5,11 @@
 namespace sim::host {
 namespace {
 
-class AttachedFile : public DispatchObject {
- public:
-  explicit AttachedFile(std::wstring_view fullFileName) {
-    DefineProperty(ids::kAttachedFileFullFileName, VT_BSTR, Access::kRead, Variant::String(fullFileName));
-  }
-};
-
 // An occurrence's descriptor and its file descriptor, made on each read.
 Variant FileDescriptorOf(Occurrence* occurrence) {
   const Ref<DispatchObject> file = Make<DispatchObject>();
   file->DefineGetter(ids::kFileDescriptorFullFileName, [occurrence](const Arguments&, Variant& result) {
+    if (occurrence->Placed() == nullptr) return E_FAIL;
     result = Variant::String(occurrence->Placed()->FullFileName());
     return S_OK;
   });
@@ -43,16 +37,10 @@ void DefineStructureMembers(ComponentDefinition& definition) {
 }
 
 void AttachDocumentFiles(Document& document) {
-  document.DefineProperty(ids::kAttachedFiles, VT_DISPATCH, Access::kRead, Variant::Object(Make<Collection>().get()));
   if (document.Type() != DocumentType::kDrawing) return;
   document.DefineProperty(ids::kDrawingHasSource, VT_BOOL, Access::kRead, Variant::Bool(false));
   const Ref<DrawingSource> source = Make<DrawingSource>();
   document.DefineProperty(ids::kDrawingSource, VT_DISPATCH, Access::kRead, Variant::Object(source.get()));
-}
-
-void AddAttachedFile(Document& document, std::wstring_view fullFileName) {
-  auto* files = static_cast<Collection*>(static_cast<DispatchObject*>(document.Property(ids::kAttachedFiles).pdispVal));
-  files->Add(Make<AttachedFile>(fullFileName).get());
 }
 
 DrawingSource& DrawingSourceOf(Document& drawing) {

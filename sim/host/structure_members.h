@@ -21,11 +21,9 @@ inline constexpr LONG kOrdinaryStructureKind = 51969;
 
 void DefineStructureMembers(Occurrence& occurrence);
 void DefineStructureMembers(ComponentDefinition& definition);
-// The attached files of every document; for a drawing also its flag
-// (false) and its source.
+// A drawing's flag (false) and its source; the files every document refers
+// to are its own (Document::AddReferencedFile).
 void AttachDocumentFiles(Document& document);
-
-void AddAttachedFile(Document& document, std::wstring_view fullFileName);
 // The drawing's source; DOES NOT AddRef. Only for drawings.
 DrawingSource& DrawingSourceOf(Document& drawing);
 

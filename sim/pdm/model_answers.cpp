@@ -209,6 +209,7 @@ const Procedure kProcedures[] = {
     {L"___ForRela", CollectForRela},
     {L"___ForAllRela", CollectForAllRela},
     {L"___ForRela", CreateJob},
+    {L"___ForRela", AssignAutomatically},
     {L"___ForRela", RunDocumentProcedure},
     // Client utilities whose effect lies outside the model: the transcript keeps them.
     {L"___DbUtils", Accept},

@@ -57,6 +57,8 @@ struct DocumentRecords {
   std::vector<Attachment> attachments;
   std::vector<std::wstring> externBoms;    // paths of the exported BOM files
   std::vector<std::wstring> markupChecks;  // the files the markup pre-check was asked for
+  // The model keys of the automatic assignments asked, "" for one without.
+  std::vector<std::wstring> autoAssignments;
 };
 
 class RecordBook {

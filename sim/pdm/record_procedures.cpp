@@ -133,6 +133,23 @@ std::optional<LONG> NoteMissingItem(PdmModel& model, const std::wstring& key) {
   return 0;
 }
 
+// The request keeps its blank after the model's place when the drawing has
+// no model: the place is then empty, not missing.
+std::optional<LONG> AssignAutomatically(PdmModel& model, const std::wstring& argument) {
+  constexpr std::wstring_view kHead = L"DB=Folder_EngineeringDocument  ZELKEY=";
+  constexpr std::wstring_view kWord = L" AutoAssignment ";
+  if (argument.compare(0, kHead.size(), kHead) != 0) return std::nullopt;
+  const std::size_t word = argument.find(kWord, kHead.size());
+  if (word == std::wstring::npos) return std::nullopt;
+  const std::wstring key = argument.substr(kHead.size(), word - kHead.size());
+  const std::wstring modelKey = argument.substr(word + kWord.size());
+  if (!HoldsDocument(model, key) || modelKey.find(L' ') != std::wstring::npos ||
+      (!modelKey.empty() && !HoldsDocument(model, modelKey)))
+    return kRefused;
+  model.Book().Put(key).autoAssignments.push_back(modelKey);
+  return 0;
+}
+
 std::optional<LONG> RunBomRecord(PdmModel& model, const std::wstring& key, const std::wstring& procedure) {
   if (!HoldsDocument(model, key)) return kRefused;
   RecordBook& book = model.Book();

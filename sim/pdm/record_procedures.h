@@ -15,6 +15,10 @@
 //                                       the document's fields MarkupFileNum
 //                                       ("0" without) and MarkupFileName in
 //                                       the symbols markupFileNum, fileName
+//   ___ForRela "DB=Folder_EngineeringDocument  ZELKEY=k AutoAssignment m"
+//                                       (two blanks before ZELKEY; m the
+//                                       model's key, may be empty) notes the
+//                                       automatic assignment of k to m
 // Each answers 0; -1 for a document the model does not hold, a record out of
 // its sequence's order or a malformed argument.
 #pragma once
@@ -33,6 +37,7 @@ std::optional<LONG> StartStructure(PdmModel& model, const std::wstring& key);
 std::optional<LONG> AddStructureElement(PdmModel& model, const std::wstring& argument);
 std::optional<LONG> EndStructure(PdmModel& model, const std::wstring& argument);
 std::optional<LONG> NoteMissingItem(PdmModel& model, const std::wstring& key);
+std::optional<LONG> AssignAutomatically(PdmModel& model, const std::wstring& argument);
 // Rows of the document procedures of "___ForRela": BomStart, BomElementStart,
 // BomElementInfo, BomElementEnd, BomEnd; NewExternBom; NewAttachmentFile;
 // PreCheckMarkupFile.

@@ -66,6 +66,15 @@ TEST(ScenarioParse, ANewDocumentNamesItsKindAndItsFile) {
   EXPECT_EQ(steps[2].word, L"C:\\Work\\Cart.qam");
 }
 
+TEST(ScenarioParse, APlacementNamesTheAssemblyThenTheFile) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("place C:\\Work\\Cart.qam C:\\Work\\Wheel.qpt\n", steps));
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].verb, Verb::kPlace);
+  EXPECT_EQ(steps[0].word, L"C:\\Work\\Cart.qam");
+  EXPECT_EQ(steps[0].arguments, std::vector<std::wstring>{L"C:\\Work\\Wheel.qpt"});
+}
+
 TEST(ScenarioParse, ButtonStepsNameTheButtonsDefinition) {
   std::vector<Step> steps;
   ASSERT_FALSE(ParseScenario("buttons\nclick ZELDAbout\n", steps));
@@ -110,6 +119,8 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"new bracket C:\\Work\\A.qpt\n", 1, "expected: new <part|assembly|drawing|presentation> <file>"},
       {"new part C:\\My Work\\A.qpt\n", 1, "expected: new <part|assembly|drawing|presentation> <file>"},
       {"save\n", 1, "expected: save <file>"},
+      {"place C:\\Work\\Cart.qam\n", 1, "expected: place <assembly> <file>"},
+      {"place C:\\Work\\Cart.qam C:\\Work\\A.qpt C:\\Work\\B.qpt\n", 1, "expected: place <assembly> <file>"},
       {"edit\n", 1, "expected: edit <file>"},
       {"click\n", 1, "expected: click <internal name>"},
       {"buttons ZELDAbout\n", 1, "expected: buttons"},

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/host/components.h"
+#include "sim/host/control_definitions.h"
 #include "sim/host/corvael.h"
+#include "sim/host/document.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/invoke.h"
 #include "sim/host/ref.h"
@@ -146,6 +149,52 @@ TEST_F(CorvaelServicesTest, DesignerActionsWaitForTheMainWindowsLoopAndActOnTheR
             static_cast<IDispatch*>(&interaction.Select().Selected()));
   ASSERT_EQ(S_OK, Invoke(&interaction, ids::kInteractionStop, DISPATCH_METHOD, {}));
   EXPECT_FALSE(interaction.IsRunning());
+}
+
+// What a save reads of a part: the files it refers to, each with its full
+// file name, and its mass properties, which the host's own update command
+// computes afresh once the add-in has cleared the cache flag.
+TEST_F(CorvaelServicesTest, APartsReferencedFilesAndMassPropertiesAreReadLateBound) {
+  Document* part = corvael_.User().NewDocument(DocumentType::kPart);
+  part->AddReferencedFile(L"C:\\Work\\Mesh.fsat");
+  const std::vector<IDispatch*> files = Items(ReadObject(part, ids::kReferencedFiles));
+  ASSERT_EQ(files.size(), 1u);
+  Variant name;
+  EXPECT_EQ(S_OK, GetProperty(files[0], ids::kReferencedFileFullFileName, &name));
+  EXPECT_EQ(name.Text(), L"C:\\Work\\Mesh.fsat");
+
+  IDispatch* mass = ReadObject(ReadObject(part, ids::kPartComponentDefinition), ids::kPartMassProperties);
+  EXPECT_EQ(mass, &part->Definition()->Mass());
+  EXPECT_EQ(S_OK, PutProperty(mass, ids::kMassPropertiesCacheResults, Variant::Bool(false)));
+  EXPECT_FALSE(part->Definition()->Mass().CachesResults());
+  Variant value;
+  EXPECT_EQ(S_OK, GetProperty(mass, ids::kMassPropertiesMass, &value));
+  EXPECT_EQ(value.Type(), VT_R8);
+  EXPECT_EQ(part->Definition()->Mass().MassReads(), 1);
+
+  IDispatch* definitions = ReadObject(ReadObject(&corvael_.App(), ids::kCommandManager), ids::kControlDefinitions);
+  Variant update;
+  EXPECT_EQ(S_OK, Invoke(definitions, ids::kItem, DISPATCH_PROPERTYGET,
+                         {Variant::String(L"AppUpdateMassPropertiesCmd")}, &update));
+  ASSERT_EQ(update.Type(), VT_DISPATCH);
+  EXPECT_EQ(S_OK, Invoke(update.pdispVal, ids::kDefinitionExecute2, DISPATCH_METHOD, {Variant::Bool(true)}));
+  EXPECT_EQ(corvael_.App().Definitions().FindButton(L"AppUpdateMassPropertiesCmd")->Runs(), 1);
+}
+
+// A host command that the designer runs: its name in the journal around the
+// work it does, whether or not an add-in listens.
+TEST_F(CorvaelServicesTest, ACommandRunsItsWorkBetweenItsBeforeAndAfterEvents) {
+  const std::size_t first = corvael_.App().Journal().Size();
+  bool ran = false;
+  corvael_.User().RunCommand(L"PartMakePartCmd", [&] {
+    ran = true;
+    EXPECT_EQ(corvael_.App().Journal().Size(), first + 1);
+  });
+  EXPECT_TRUE(ran);
+  const std::vector<std::wstring> lines = corvael_.App().Journal().Lines();
+  ASSERT_EQ(lines.size(), first + 2);
+  EXPECT_EQ(lines[first], L"OnBeforeCommand(PartMakePartCmd) -> no sink");
+  EXPECT_EQ(lines[first + 1], L"OnAfterCommand(PartMakePartCmd) -> no sink");
 }
 
 }  // namespace

@@ -121,5 +121,18 @@ TEST_F(RecordProcedures, FilesAndTheMarkupCheckAreKeptWithTheDocument) {
   EXPECT_EQ(model_.Book().missingItems, (std::vector<std::wstring>{L"2001"}));
 }
 
+// The automatic assignment of an engineering document to its model: the
+// model's place may be empty (a drawing without model), never another word.
+TEST_F(RecordProcedures, AutoAssignmentsAreKeptWithTheDocument) {
+  const std::wstring head = L"DB=Folder_EngineeringDocument  ZELKEY=";
+  EXPECT_EQ(Call(L"___ForRela", head + L"1001 AutoAssignment 2001"), 0);
+  EXPECT_EQ(Call(L"___ForRela", head + L"1001 AutoAssignment "), 0);
+  for (const std::wstring& refused : {head + L"9999 AutoAssignment 2001", head + L"1001 AutoAssignment 9999",
+                                      head + L"1001 AutoAssignment 2001 2001"})
+    EXPECT_EQ(Call(L"___ForRela", refused), -1) << refused;
+  ASSERT_NE(Records(), nullptr);
+  EXPECT_EQ(Records()->autoAssignments, (std::vector<std::wstring>{L"2001", L""}));
+}
+
 }  // namespace
 }  // namespace sim::pdm

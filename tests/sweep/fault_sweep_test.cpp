@@ -37,9 +37,11 @@
 #include "components/SpecialComponentManagers.h"
 #include "components/StdPartManager.h"
 #include "core/kernel/AddInCore.h"
+#include "core/kernel/HostAppHelper.h"
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
+#include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
@@ -433,6 +435,9 @@ Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
   if (CComObject<CZELDApplicationEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
   const CComPtr<IUnknown> held = sink->GetUnknown();
   IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kApplication));
+  // The steps after the write show their status in this host, as an add-in
+  // activated in it would have recorded it.
+  theHostAppHelper.Init(&host.App());
   if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
   sim::host::Document* part = nullptr;
   sim::host::Document* saved = nullptr;
@@ -546,6 +551,100 @@ Outcome ReplaceComponent(int mode, sim::host::Occurrence* picked) {
   int reason = 0;
   const HRESULT hr = theComponentManager.CopyReplaceComponent(picked, mode, reason);
   return Number(hr) + L" " + Number(reason) + L" " + picked->Placed()->FullFileName();
+}
+
+// The save steps on the one save handler, in a simulated Corvael of the
+// run's own with the add-in active in it; the operation of the update from
+// the PDM ends with the handler, as at the deactivation.
+Outcome WithSaveHandler(const std::function<Outcome(sim::host::Corvael&, CSaveDocumentHandler&)>& steps) {
+  sim::host::Corvael host;
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (FAILED(CComObject<CZELDAddInServer>::CreateInstance(&created))) return L"no add-in";
+  CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (FAILED(server->Activate(host.Site(), VARIANT_TRUE))) return L"not activated";
+  const Outcome outcome = steps(host, *CSaveDocumentHandler::GetInstance());
+  CSaveDocumentHandler::DeleteInstance();
+  CAddInCore::GetInstance()->SetServer(nullptr);
+  theComponentManager.ReleaseDocuments();
+  theDocumentInfoMap.RemoveAll();
+  CSettings::DeleteInstanceForTesting();
+  return outcome;
+}
+
+// Step 1 before the first write of a custom standard part: its PDM name.
+Outcome NameCustomStandardPart(sim::host::Corvael& host, CSaveDocumentHandler& handler) {
+  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+  part->Properties()
+      .AddSet(L"Libraxis", L"711D1CB0-3E57-4A6C-87BF-F5CC2EC68B81")
+      ->AddProperty(L"IsCustomPart", CComVariant(L"1"));
+  LONG code = 514;
+  handler.BeginSave(part, CSaveDocumentHandler::kBefore, &code);
+  const int result = handler.PrepareCustomStdPart();
+  return Number(result) + L" " + part->FullFileName();
+}
+
+// Steps 9, 10, 12 and 14 after the write of a keyed drawing of the PDM file
+// type "A", whose type publishes through a job, saved as a copy that the
+// save-as dialog asked to be updated.
+void KeyedDrawingOfTypeA(PdmModel& model) {
+  model.PutDocument(L"1002").fields[L"FILE_TYPE"] = L"A";
+  model.SetDocumentTypeSetting(L"A", L"PublishDWFMode", L"1");
+  model.SetDocumentTypeSetting(L"A", L"JobDWFCreation", L"DWFJob");
+}
+
+Outcome StepsAfterTheWrite(sim::host::Corvael& host, CSaveDocumentHandler& handler) {
+  sim::host::Document* model = host.User().NewDocument(sim::host::DocumentType::kPart);
+  sim::host::Document* drawing = host.User().NewDocument(sim::host::DocumentType::kDrawing);
+  drawing->AddReference(model);
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->SetKeyForDocument(model, L"1001");
+  core->SetKeyForDocument(drawing, L"1002");
+  LONG code = 514;
+  handler.BeginSave(drawing, CSaveDocumentHandler::kAfter, &code);
+  handler.m_strSaveCopyName = L"C:\\Work\\Cover copy.crvprt";
+  handler.SetUpdateCopyFlag(1);
+  Outcome outcome = Number(handler.PublishDWFOnSave());
+  outcome += L" " + Number(handler.UpdateDwgFileType());
+  outcome += L" " + Number(handler.UpdateCopyProperties());
+  outcome += L" " + Number(handler.RequestAutoAssignment());
+  return outcome;
+}
+
+// Step 11 around a save whose update from the PDM runs, the write check
+// reserving the drawing that the update writes (under the job server, which
+// answers the reservation question itself).
+void UpdatedOnSave(PdmModel& model) {
+  model.SetDocumentTypeSetting(L"QPT", L"PromptPropUpdate", L"1");
+  sim::pdm::Record& drawing = model.PutDocument(L"1002");
+  drawing.fields[L"DynamicRights"] = L"W";
+  drawing.fields[L"StaticRights"] = L"L";
+  model.SetAttribute(L"LockAllowed", L"1");
+  model.SetSymbol(L"JobServerRunning", L"1");
+}
+
+Outcome UpdateAroundTheWrite(sim::host::Corvael& host, CSaveDocumentHandler& handler) {
+  CSettings* settings = CSettings::GetInstance();
+  if (settings == nullptr) return L"no settings";
+  settings->m_nPromptPropUpdateMode = 0;
+  settings->m_nMsgForReservation = 0;
+  settings->m_bReservationPromptArmed = 1;
+  settings->m_bRespondMsgForReservation = 1;
+  settings->m_bJobServerRunning = 1;
+  sim::host::Document* part = host.User().NewDocument(sim::host::DocumentType::kPart);
+  sim::host::Document* drawing = host.User().NewDocument(sim::host::DocumentType::kDrawing);
+  drawing->SetProperty(sim::host::ids::kFullFileName,
+                       sim::host::Variant::String(RegistrationFolder() + L"\\Cover.qdw"));
+  CAddInCore* core = CAddInCore::GetInstance();
+  core->SetKeyForDocument(part, L"1001");
+  core->SetKeyForDocument(drawing, L"1002");
+  LONG code = 514;
+  handler.BeginSave(part, CSaveDocumentHandler::kBefore, &code);
+  Outcome outcome = Number(handler.UpdateFromPDMBeforeSave());
+  LONG drawingCode = 514;
+  outcome += L" " + Number(core->CheckBeforeSave(drawing, &drawingCode)) + L" " + Number(drawingCode);
+  handler.BeginSave(part, CSaveDocumentHandler::kAfter, &code);
+  outcome += L" " + Number(handler.UpdateFromPDMBeforeSave());
+  return outcome;
 }
 
 std::vector<Protocol> Protocols() {
@@ -1000,6 +1099,22 @@ std::vector<Protocol> Protocols() {
        },
        {},
        {}},
+      // --- Save steps --------------------------------------------------------
+      {"save step naming a custom standard part",
+       NameNewDocuments,
+       [] { return WithSaveHandler(NameCustomStandardPart); },
+       {},
+       {}},
+      {"save steps after the write of a drawing",
+       KeyedDrawingOfTypeA,
+       [] { return WithSaveHandler(StepsAfterTheWrite); },
+       {},
+       {}},
+      {"save step updating from the PDM",
+       UpdatedOnSave,
+       [] { return WithSaveHandler(UpdateAroundTheWrite); },
+       {{L"DisablePreLock", L""}, {L"DisablePreUnLock", L""}},
+       {L"1002"}},
       // --- Reservations the add-in releases -----------------------------------
       {"locked document released at its close",
        [](PdmModel& model) { Reserve(model, {L"1001"}); },

@@ -74,9 +74,9 @@ TEST_F(DocumentStructureTest, AnAssemblySendsEachChildOnceWithItsCountInKeyOrder
   top->AddOccurrence(jig)->SetProperty(ids::kOccurrenceIntegerProperty, Variant::Int(51972));
   // Occurrences that name their child by their own file.
   for (int i = 0; i < 2; ++i) top->AddOccurrence(shared)->SetProperty(ids::kOccurrenceKeyedByFile, Variant::Bool(true));
-  sim::host::AddAttachedFile(*top, Folder() + L"\\Calc.xlsx");
-  sim::host::AddAttachedFile(*top, L"C:\\Vault\\Data\\Geo.sat");
-  sim::host::AddAttachedFile(*top, Folder() + L"\\Readme");
+  top->AddReferencedFile(Folder() + L"\\Calc.xlsx");
+  top->AddReferencedFile(L"C:\\Vault\\Data\\Geo.sat");
+  top->AddReferencedFile(Folder() + L"\\Readme");
 
   EXPECT_EQ(Sent(L"100", top),
             (Lines{Start(L"100"), Element(L"100", L"201", 3), Element(L"100", L"202", 1), Element(L"100", L"203", 0),
@@ -98,7 +98,7 @@ TEST_F(DocumentStructureTest, TheDocumentTypesSettingsCountReferenceComponentsAn
   // reference component counts alone.
   top->AddOccurrence(bolt)->SetProperty(ids::kOccurrenceIntegerProperty, Variant::Int(51972));
   top->AddOccurrence(bolt);
-  sim::host::AddAttachedFile(*top, Folder() + L"\\Calc.xlsx");
+  top->AddReferencedFile(Folder() + L"\\Calc.xlsx");
 
   EXPECT_EQ(Sent(L"100", top), (Lines{Start(L"100"), Element(L"100", L"201", 2), Element(L"100", L"204", 2),
                                       Element(L"100", L"301", 1), End(L"100")}));
@@ -161,7 +161,7 @@ TEST_F(DocumentStructureTest, CollectFailsForNoDocumentAndForAnAssemblyWhoseOccu
   Document* top = Open(L"\\Top.qam");
   top->Definition()->FailNextCalls(ids::kDefinitionOccurrences, 1, E_FAIL);
   EXPECT_EQ(structure.Collect(top), E_FAIL);
-  top->FailNextCalls(ids::kAttachedFiles, 1, E_ACCESSDENIED);
+  top->FailNextCalls(ids::kReferencedFiles, 1, E_ACCESSDENIED);
   EXPECT_EQ(structure.Collect(top), E_ACCESSDENIED);
 }
 

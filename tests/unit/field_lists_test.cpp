@@ -27,7 +27,7 @@ class FieldListTest : public PropertyPassTest {
     Document* part = (New(DocumentType::kPart));
     part->SetProperty(sim::host::ids::kDisplayName, Text(L"Bolt.qpt"));
     Summary(part)->AddProperty(L"Title", Text(title));
-    part->Definition()->MassProperties().SetProperty(sim::host::ids::kMass, sim::host::Variant::Double(12.5));
+    part->Definition()->Mass().SetMass(12.5);
     part->Definition()->SetBomQuantity(kEachQuantity, L"");
     return part;
   }

@@ -219,6 +219,22 @@ TEST_F(DocumentRequestsTest, HostileFieldValuesAreSentAsTextAndStoredAsGiven) {
   }
 }
 
+// The model's place stays in the request when the drawing has no model; a
+// text that is no key, in either place, sends nothing.
+TEST_F(DocumentRequestsTest, AutoAssignmentNamesTheModelOrLeavesItsPlaceEmpty) {
+  EXPECT_EQ(Sent([&] {
+              EXPECT_EQ(app_.RequestAutoAssignment(L"1001", L"1001"), 0);
+              EXPECT_EQ(app_.RequestAutoAssignment(L"1001", L""), 0);
+            }),
+            (Lines{L"Call \"___ForRela\" \"DB=Folder_EngineeringDocument  ZELKEY=1001 AutoAssignment 1001\" \"\" -> 0",
+                   L"Call \"___ForRela\" \"DB=Folder_EngineeringDocument  ZELKEY=1001 AutoAssignment \" \"\" -> 0"}));
+  EXPECT_EQ(Sent([&] {
+              EXPECT_EQ(app_.RequestAutoAssignment(L"", L"1001"), -1);
+              EXPECT_EQ(app_.RequestAutoAssignment(L"1001", L"10 01"), -1);
+            }),
+            Lines{});
+}
+
 TEST_F(DocumentRequestsTest, JobsAreCreatedForAKeyOnlyAndTheUtilitiesSendTheirFixedTexts) {
   EXPECT_EQ(Sent([&] { EXPECT_EQ(app_.CreateJob(L"PublishDWF", L"1001"), 0); }),
             (Lines{L"Call \"___ForRela\" \"db=Folder_EngineeringDocument ZELKEY=1001 ___JobCreate PublishDWF "

@@ -1,0 +1,3 @@
+#include "lifecycle/DialogHookState.h"
+
+CString g_strVaripieceMemberFileName;
