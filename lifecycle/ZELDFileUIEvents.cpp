@@ -1,6 +1,18 @@
 #include "lifecycle/ZELDFileUIEvents.h"
 
+#include "core/kernel/UpperTierLinks.h"
+#include "lifecycle/FileDialogState.h"
 #include "zel/pending.h"
+
+HRESULT CZELDFileUIEvents::FinalConstruct() {
+  corelinks::SetLevelOfDetailChoice(&m_levelOfDetailChoice);
+  return S_OK;
+}
+
+void CZELDFileUIEvents::FinalRelease() {
+  corelinks::SetLevelOfDetailChoice(nullptr);
+  CFileDialogState::DeleteInstance();
+}
 
 HRESULT CZELDFileUIEvents::OnEventB802(VARIANT, LONG, BSTR* fileName, IDispatch*, LONG* handlingCode) {
   if (handlingCode == nullptr) return E_POINTER;

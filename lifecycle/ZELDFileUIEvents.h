@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lifecycle/base/EventSink.h"
+#include "ui/dialogs/LODDialog.h"
 
 class ATL_NO_VTABLE CZELDFileUIEvents
     : public CZELDEventSink<CZELDFileUIEvents, &CLSID_ZELDFileUIEvents, IZELDFileUIEvents, &IID_IZELDFileUIEvents,
@@ -16,6 +17,11 @@ class ATL_NO_VTABLE CZELDFileUIEvents
                 &CZELDFileUIEvents::OnNewComponentFileDialog)
   SINK_ENTRY_EX(0, DIID_FileUIEventsSink, hostevent::kInsertFileDialog, &CZELDFileUIEvents::OnInsertFileDialog)
   END_SINK_MAP()
+
+  // The sink offers the core its level-of-detail choice while it lives, and
+  // takes the file dialogs' state with it when it goes.
+  HRESULT FinalConstruct();
+  void FinalRelease();
 
   // A dialog event that the add-in does not serve: E_POINTER without a
   // handling code or file name, else E_NOTIMPL; nothing is written.
@@ -32,4 +38,7 @@ class ATL_NO_VTABLE CZELDFileUIEvents
   virtual HRESULT OnInsertFileDialog(VARIANT fileTypes, LONG filterIndex, LONG parentWindow, BSTR* fileName,
                                      BSTR* relativeFileName, VARIANT_BOOL* linkFile, IDispatch* context,
                                      IDispatch* options, LONG* handlingCode);
+
+ private:
+  CLODDialogChoice m_levelOfDetailChoice;
 };

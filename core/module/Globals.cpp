@@ -21,6 +21,7 @@
 #include "core/base/StartupOrder.h"
 #include "core/module/ZELDAddInApp.h"
 #include "lifecycle/ComponentSiteLink.h"
+#include "lifecycle/FileDialogState.h"
 #include "lifecycle/IComponentManager.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/automation/ZELDAutomation.h"
@@ -68,6 +69,8 @@ ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
 // The document lifecycle's flag: constant-initialised like the two above,
 // it has no place of its own in the order.
 int g_bResolveThroughPDM = 0;
+// The file dialogs' state, made on first use and deleted with their sink.
+CFileDialogState* g_pFileDialogState = nullptr;
 
 CIComponentManager theIComponentManager;
 ZELD_STARTUP_MARK("theIComponentManager");

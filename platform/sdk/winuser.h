@@ -226,6 +226,7 @@ static_assert(sizeof(DLGTEMPLATE) == 18, "the SDK's packed layout");
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L
 #define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
 #define SS_NOPREFIX 0x00000080L
 
 #define ES_LEFT 0x0000L
@@ -253,9 +254,9 @@ static_assert(sizeof(DLGTEMPLATE) == 18, "the SDK's packed layout");
 
 EXTERN_C ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 EXTERN_C BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
-EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
-                                     int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                                     HINSTANCE hInstance, LPVOID lpParam);
+EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                                     LPVOID lpParam);
 EXTERN_C BOOL WINAPI DestroyWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindow(HWND hWnd);
 EXTERN_C BOOL WINAPI IsWindowEnabled(HWND hWnd);
