@@ -21,6 +21,7 @@
 #include "core/base/StartupOrder.h"
 #include "core/module/ZELDAddInApp.h"
 #include "lifecycle/ComponentSiteLink.h"
+#include "lifecycle/DialogHooks.h"
 #include "lifecycle/FileDialogState.h"
 #include "lifecycle/IComponentManager.h"
 #include "pdm/KestranaApplication.h"
@@ -126,3 +127,16 @@ ZELD_STARTUP_MARK("theKestranaObject");
 
 CComObjectGlobal<CZELDAutomation> theAutomationObject;
 ZELD_STARTUP_MARK("theAutomationObject");
+
+// What the dialog hooks force into the host's own file dialogs; the hook
+// handles and the part flag are constant-initialised.
+HHOOK g_hNewComponentDialogHook = nullptr;
+int g_bNewComponentIsPart = 0;
+HHOOK g_hSaveAsDialogHook = nullptr;
+CString g_strForcedNewComponentName;
+CString g_strForcedNewComponentFolder;
+CString g_strForcedSaveFileName;
+CString g_strSaveDialogTitle;
+ZELD_STARTUP_MARK(
+    "g_strForcedNewComponentName, g_strForcedNewComponentFolder, g_strForcedSaveFileName, "
+    "g_strSaveDialogTitle");

@@ -366,3 +366,21 @@ EXTERN_C BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 // ERROR_INVALID_PARAMETER.
 EXTERN_C HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 EXTERN_C BOOL WINAPI DestroyIcon(HICON hIcon);
+
+// Window hooks: computer-based-training hooks of a thread.
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CBT 5
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+typedef struct tagCBTACTIVATESTRUCT {
+  BOOL fMouse;
+  HWND hWndActive;
+} CBTACTIVATESTRUCT, *LPCBTACTIVATESTRUCT;
+// NOTE: only WH_CBT hooks of one thread (dwThreadId not 0), which hear of
+// HCBT_ACTIVATE and HCBT_DESTROYWND; other kinds fail with
+// ERROR_INVALID_HOOK_FILTER, a global hook with ERROR_INVALID_PARAMETER. A
+// hook's answer does not stop an activation or a destruction.
+EXTERN_C HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+EXTERN_C BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
+EXTERN_C LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,8 @@
 #include "core/base/MsgHandler.h"
 #include "core/kernel/Settings.h"
 #include "core/base/SharedFlags.h"
+#include "lifecycle/DialogHooks.h"
+#include "lifecycle/FileDialogState.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "pdm/KestranaApplication.h"
@@ -48,6 +50,14 @@ void ResetAddInToLoadState() {
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;
+  CFileDialogState::DeleteInstance();
+  RemoveNewComponentDialogHook();
+  RemoveSaveAsDialogHook();
+  g_strForcedNewComponentName.Empty();
+  g_strForcedNewComponentFolder.Empty();
+  g_bNewComponentIsPart = 0;
+  g_strForcedSaveFileName.Empty();
+  g_strSaveDialogTitle.Empty();
   ModalPrepWorker::SetThreadCreatorForTesting(nullptr);
   SetDdeThreadCreatorForTesting(nullptr);
 }

@@ -53,7 +53,9 @@ constexpr const char* kGlobalsInOrder[] = {"theApp",
                                            "thePropertyManager",
                                            "theStdPartManager",
                                            "theKestranaObject",
-                                           "theAutomationObject"};
+                                           "theAutomationObject",
+                                           "g_strForcedNewComponentName, g_strForcedNewComponentFolder, "
+                                           "g_strForcedSaveFileName, g_strSaveDialogTitle"};
 constexpr std::size_t kGlobals = std::size(kGlobalsInOrder);
 
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {

@@ -3,11 +3,44 @@
 // input attachment and the focus.
 
 #include "guard.h"
+#include "hooks.h"
 #include "window_state.h"
 
 using namespace zelwin::windows;
 using zelwin::detail::NoThrow;
 using zelwin::detail::NoThrowVoid;
+
+namespace {
+
+// The top-level window of a window of the calling thread, or null.
+HWND TopLevelOf(HWND hwnd) {
+  Desktop& desktop = TheDesktop();
+  std::lock_guard<std::mutex> lock(desktop.guard);
+  for (const Window* window = FindWindowLocked(desktop, hwnd); window; window = FindWindowLocked(desktop, hwnd)) {
+    if (window->threadId != CurrentThreadIdLocked(desktop)) return nullptr;
+    if (!(window->style & WS_CHILD)) return hwnd;
+    hwnd = window->parent;
+  }
+  return nullptr;
+}
+
+// The thread's hooks hear of an activation of one of its top-level windows
+// before it happens, as on Windows.
+void AnnounceActivation(HWND hwnd) {
+  HWND previous;
+  {
+    Desktop& desktop = TheDesktop();
+    std::lock_guard<std::mutex> lock(desktop.guard);
+    const Window* window = FindWindowLocked(desktop, hwnd);
+    if (!window || (window->style & WS_CHILD) || window->threadId != CurrentThreadIdLocked(desktop)) return;
+    previous = CurrentThreadLocked(desktop).active;
+    if (previous == hwnd) return;
+  }
+  CBTACTIVATESTRUCT activation{FALSE, previous};
+  zelwin::detail::CallCbtHooks(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&activation));
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -51,6 +84,7 @@ HWND WINAPI GetActiveWindow(void) {
 // tracks focus.
 HWND WINAPI SetActiveWindow(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
+    AnnounceActivation(hWnd);
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
     const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
@@ -80,6 +114,7 @@ HWND WINAPI GetForegroundWindow(void) {
 // The foreground window becomes its thread's active window, as on Windows.
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
+    AnnounceActivation(hWnd);
     Desktop& desktop = TheDesktop();
     std::lock_guard<std::mutex> lock(desktop.guard);
     const Window* window = WindowOrInvalidHandleLocked(desktop, hWnd);
@@ -112,6 +147,7 @@ BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   return NoThrow<BOOL>(FALSE, [&]() -> BOOL {
     const bool show = nCmdShow != SW_HIDE;
+    if (show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) AnnounceActivation(hWnd);
     Desktop& desktop = TheDesktop();
     bool wasVisible;
     {
@@ -157,6 +193,7 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
 // thread).
 HWND WINAPI SetFocus(HWND hWnd) {
   return NoThrow<HWND>(nullptr, [&]() -> HWND {
+    if (hWnd) AnnounceActivation(TopLevelOf(hWnd));
     Desktop& desktop = TheDesktop();
     HWND previous;
     {

@@ -1,3 +1,4 @@
+#include "hooks.h"
 #include "window_state.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ std::vector<HWND> RelativesLocked(Desktop& desktop, HWND hwnd, bool children) {
 }
 
 void DestroyTree(HWND hwnd) {
+  zelwin::detail::CallCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0);
   Desktop& desktop = TheDesktop();
   std::vector<HWND> owned;
   {
