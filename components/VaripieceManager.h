@@ -17,6 +17,9 @@ class CVaripieceManager {
   // Makes the next host place dialog take the Varipiece route; E_FAIL when
   // that cannot be arranged (the mode is kept all the same).
   HRESULT SetInsertMode(const CString& mode);
+  // The insert mode SetInsertMode kept: the description of the factory being
+  // placed.
+  CString GetInsertMode() const { return m_strInsertMode; }
 
   // 1 when the document is a factory or a member, with its kind (1 factory,
   // 2 standard member, 3 custom member); else 0.
@@ -33,6 +36,9 @@ class CVaripieceManager {
 
   // The member notice is shown only while registration sets this.
   int m_bShowMemberNotice = 0;
+
+ private:
+  CString m_strInsertMode;
 };
 
 extern CVaripieceManager theVaripieceManager;

@@ -4,6 +4,8 @@
 // before they hold their value.
 #pragma once
 
+#include <afxstr.h>
+
 // 1: the next document that the host opens is opened by the PDM client
 // itself.
 extern int g_bOpenDocFromQRT;
@@ -12,3 +14,9 @@ extern int g_bResolveThroughPDM;
 // The ask argument of the last switch to the PDM client that went ahead: 1
 // makes the client's next callback hand-over confirm the switch once.
 extern int g_bSwitchedToPDMWithQuestion;
+// 1 from the moment the Varipiece manager's hook pressed the member button
+// of the host's dialog until that dialog is gone.
+extern int g_bButtonPressed;
+// The file of the Varipiece member made last through the PDM, for the save
+// step that registers it.
+extern CString g_strVaripieceMemberFileName;

@@ -70,6 +70,7 @@ ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
 // The document lifecycle's flag: constant-initialised like the two above,
 // it has no place of its own in the order.
 int g_bResolveThroughPDM = 0;
+int g_bButtonPressed = 0;
 // The file dialogs' state, made on first use and deleted with their sink.
 CFileDialogState* g_pFileDialogState = nullptr;
 
@@ -137,6 +138,6 @@ CString g_strForcedNewComponentName;
 CString g_strForcedNewComponentFolder;
 CString g_strForcedSaveFileName;
 CString g_strSaveDialogTitle;
-ZELD_STARTUP_MARK(
-    "g_strForcedNewComponentName, g_strForcedNewComponentFolder, g_strForcedSaveFileName, "
-    "g_strSaveDialogTitle");
+// The Varipiece member made through the PDM, for its save step.
+CString g_strVaripieceMemberFileName;
+ZELD_STARTUP_MARK("file-dialog names");

@@ -58,6 +58,8 @@ void ResetAddInToLoadState() {
   g_bNewComponentIsPart = 0;
   g_strForcedSaveFileName.Empty();
   g_strSaveDialogTitle.Empty();
+  g_bButtonPressed = 0;
+  g_strVaripieceMemberFileName.Empty();
   ModalPrepWorker::SetThreadCreatorForTesting(nullptr);
   SetDdeThreadCreatorForTesting(nullptr);
 }
