@@ -54,8 +54,7 @@ constexpr const char* kGlobalsInOrder[] = {"theApp",
                                            "theStdPartManager",
                                            "theKestranaObject",
                                            "theAutomationObject",
-                                           "g_strForcedNewComponentName, g_strForcedNewComponentFolder, "
-                                           "g_strForcedSaveFileName, g_strSaveDialogTitle"};
+                                           "file-dialog names"};
 constexpr std::size_t kGlobals = std::size(kGlobalsInOrder);
 
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {
