@@ -167,10 +167,6 @@ HRESULT CZELDFileUIEvents::OnFileOpenDialog(VARIANT, LONG, BSTR*, IDispatch*, LO
   return ZELD_PENDING("CZELDFileUIEvents::OnFileOpenDialog", E_NOTIMPL);
 }
 
-HRESULT CZELDFileUIEvents::OnFileSaveAsDialog(VARIANT, VARIANT_BOOL, LONG, BSTR*, IDispatch*, LONG*) {
-  return ZELD_PENDING("CZELDFileUIEvents::OnFileSaveAsDialog", E_NOTIMPL);
-}
-
 HRESULT CZELDFileUIEvents::OnNewComponentFileDialog(BSTR, VARIANT, IDispatch*, LONG, BSTR*, BSTR*, BSTR*, VARIANT_BOOL*,
                                                     IDispatch*, LONG, LONG*) {
   return ZELD_PENDING("CZELDFileUIEvents::OnNewComponentFileDialog", E_NOTIMPL);

@@ -55,6 +55,17 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineDocumentState(*this);
   DefineReferences();
   DefineFiles();
+  if (type == DocumentType::kDrawing) DefineDrawing();
+}
+
+// A drawing based on a DWG file says so (tests set the flag); its copy
+// method writes a copy under the name, which the drawing remembers.
+void Document::DefineDrawing() {
+  DefineProperty(ids::kIsDwgDrawing, VT_BOOL, Access::kRead, Variant::Bool(false));
+  DefineMethod(ids::kSaveDrawingCopy, {Param{VT_BSTR}, Param{VT_BOOL}}, [this](const Arguments& arguments, Variant&) {
+    drawingCopies_.push_back(arguments.Text(0));
+    return S_OK;
+  });
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

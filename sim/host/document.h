@@ -98,6 +98,8 @@ class Document : public DispatchObject {
   PropertySets& Properties() { return *propertySets_; }
   // An entry of a host environment; a null name is an entry without one.
   void AddTypedEntry(const wchar_t* name, LONG type);
+  // A drawing's copies written through its own copy method, in order.
+  const std::vector<std::wstring>& DrawingCopies() const { return drawingCopies_; }
 
  protected:
   ~Document() override;
@@ -105,6 +107,7 @@ class Document : public DispatchObject {
  private:
   void DefineReferences();
   void DefineFiles();
+  void DefineDrawing();
   void CollectAll(std::vector<Document*>& into) const;
   void RebuildAllReferences();
   void SetFullFileName(std::wstring_view fullFileName);
@@ -124,6 +127,7 @@ class Document : public DispatchObject {
   // The documents that reference this one directly; not counted, the host
   // keeps every document it made.
   std::vector<Document*> referencedBy_;
+  std::vector<std::wstring> drawingCopies_;
 };
 
 }  // namespace sim::host
