@@ -5,8 +5,9 @@
 // unlocked, never destroyed.
 #pragma once
 
-#include <oleauto.h>
 #include <windows.h>
+// windows.h first: the SDK's oleauto.h builds on it.
+#include <oleauto.h>
 
 #include <vector>
 

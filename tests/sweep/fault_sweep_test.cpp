@@ -34,13 +34,16 @@
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
+#include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
+#include "lifecycle/ZELDFileUIEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "tests/platform/running_on_wine.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/message_box_hookup.h"
@@ -276,6 +279,34 @@ Outcome SaveThroughHost(sim::host::Corvael& host, bool assembly) {
   for (const std::wstring& line : host.App().Journal().Lines())
     if (line.rfind(L"wrote ", 0) == 0) outcome += L" " + line;
   return outcome;
+}
+
+// The designer saves a keyed part as a new document through the host's file
+// dialog, the add-in's file-dialog sink advised: the host's answer and the
+// name it saved under.
+Outcome SaveAsThroughHost(sim::host::Corvael& host, bool copy) {
+  // The handler reaches the host's Application through the activated server.
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileUIEvents>* sink = nullptr;
+  if (CComObject<CZELDFileUIEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kFileUI));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  sim::host::Document* part = nullptr;
+  IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Wheel.qpt", &part));
+  // The host's own dialog, where the add-in leaves the choice to it, is
+  // escaped.
+  sim::host::DialogScript user;
+  std::wstring chosen;
+  const HRESULT hr =
+      part == nullptr ? E_INVALIDARG : host.User().SaveThroughDialog(part, copy, L"Wheel.qpt", {}, &chosen);
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  CSaveDocumentHandler::DeleteInstance();
+  IGNORE_RESULT(server->Deactivate());
+  return Number(hr) + L" " + chosen;
 }
 
 std::vector<Protocol> Protocols() {
@@ -609,6 +640,22 @@ std::vector<Protocol> Protocols() {
       {"save of a keyed assembly",
        KeySavedDocuments,
        [] { return WithHost([](sim::host::Corvael& host) { return SaveThroughHost(host, true); }); },
+       {},
+       {}},
+      {"save as of a keyed part through the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, false); }); },
+       {},
+       {}},
+      {"save copy of a keyed part through the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, true); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------

@@ -7,6 +7,7 @@
 #include <atlbase.h>
 #include <atlcom.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,22 @@ TEST_F(FileDialogSinkTest, TheSinksReleaseTakesTheFileDialogsStateWithIt) {
   sink_->Release();
   sink_ = nullptr;
   EXPECT_EQ(g_pFileDialogState, nullptr);
+}
+
+TEST_F(FileDialogSinkTest, ASaveAsWithoutThePdmClientIsLoggedWithTheProposedName) {
+  pdmtest::LogLines log;
+  theKestranaApp.ReleaseCallback();
+  CComVariant filters;
+  BSTR name = SysAllocString(L"C:\\Work\\Bracket.qpt");
+  LONG code = 0;
+  EXPECT_EQ(sink_->OnFileSaveAsDialog(filters, VARIANT_FALSE, 0, &name, nullptr, &code), E_POINTER)
+      << "no host Application";
+  SysFreeString(name);
+  const std::vector<std::wstring> lines = log.Read();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      L"INFO: connection lost and connect to kestrana in backgroud:'C:\\Work\\Bracket.qpt'"),
+            lines.end());
+  EXPECT_EQ(sink_->OnFileSaveAsDialog(filters, VARIANT_FALSE, 0, nullptr, nullptr, &code), E_POINTER);
 }
 
 TEST(BstrArrayTest, StringsPassToTheArrayItHandsOut) {

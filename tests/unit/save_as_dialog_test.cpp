@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "registration_support.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/file_dialogs.h"
+#include "sim/host/host_files.h"
 #include "sim/host/host_ids.h"
 #include "sim/host/host_journal.h"
 
@@ -60,8 +62,17 @@ path = )" +
         LR"(\Frame.dwg
 DynamicRights = W
 
+[document 6003]
+path = )" +
+        Folder() +
+        LR"(\Locked.qpt
+DynamicRights = R
+
 [texts]
 CRVT667 = Parts are made by the PDM.
+CRVT688 = Choose the document first.
+crvt538 = #ZELKEY may not be written.
+crvt539 = Save a new document?
 crvt320 = The document has no PDM key.
 )";
     RegistrationTest::SetUp();
@@ -226,6 +237,85 @@ TEST_F(SaveAsDialogTest, AFailingPdmLetsTheHostShowItsDialog) {
   EXPECT_NE(DialogLine().find(L"code 514"), std::wstring::npos) << DialogLine();
   ASSERT_EQ(user.Shown().size(), 1u);
   EXPECT_EQ(user.Shown()[0].views[0].templateId, sim::host::kSaveDialogTemplate);
+}
+
+TEST_F(SaveAsDialogTest, WithoutWriteRightOnAFileThatCannotBeWrittenTheDesignerIsAskedFirst) {
+  const std::filesystem::path file = sim::host::HostFilePath(Folder() + L"\\Locked.qpt");
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "locked";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  Document* part = OpenKeyed(L"Locked.qpt");
+  struct Case {
+    int answer;
+    HRESULT saved;
+    const wchar_t* code;
+  };
+  for (const Case& c : {Case{IDNO, E_ABORT, L"code 515"}, Case{IDYES, S_OK, L"code 513"}}) {
+    SCOPED_TRACE(c.answer);
+    boxes_.QueueAnswer(c.answer);
+    host_.App().Journal().Clear();
+    EXPECT_EQ(host_.User().SaveThroughDialog(part, true, part->FullFileName()), c.saved);
+    EXPECT_NE(DialogLine().find(c.code), std::wstring::npos) << DialogLine();
+    ASSERT_FALSE(boxes_.Shown().empty());
+    EXPECT_EQ(boxes_.Shown().back().text, L"6003 may not be written.\nSave a new document?");
+    EXPECT_EQ(boxes_.Shown().back().style & 0xFF, 0x24u);
+  }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(SaveAsDialogTest, AnAnnotationCommandWithoutItsDocumentIsRefused) {
+  RunCommand(L"AFGWeldSymbolCmd");
+  LONG code = 0;
+  BSTR name = nullptr;
+  Track(New(sim::host::DocumentType::kPart));
+  SAFEARRAY* parts = SafeArrayCreateVector(VT_BSTR, 0, 1);
+  LONG index = 0;
+  BSTR filter = SysAllocString(L"Part Files (*.qpt)|*.qpt");
+  SafeArrayPutElement(parts, &index, filter);
+  SysFreeString(filter);
+  CComVariant partFilters;
+  partFilters.vt = VT_ARRAY | VT_BSTR;
+  partFilters.parray = parts;
+  name = SysAllocString(L"Part1.qpt");
+  EXPECT_EQ(sink_->OnFileSaveAsDialog(partFilters, VARIANT_FALSE, 0, &name, nullptr, &code), S_OK);
+  SysFreeString(name);
+  EXPECT_EQ(code, 515);
+  ASSERT_FALSE(boxes_.Shown().empty());
+  EXPECT_EQ(boxes_.Shown().back().text, L"Choose the document first.");
+}
+
+// These roads hand the PDM's file straight back: the host saves only under
+// a name the PDM made.
+TEST_F(SaveAsDialogTest, TheBonusToolsRoadsAnswerTheCodeOfThePdmsOutcome) {
+  Document* part = OpenKeyed(L"Bracket.qpt");
+  NameNewDocuments(L"DTY:QPT", L"\\Parts\\P{n}.qpt");
+  struct Case {
+    const char* name;
+    const wchar_t* command;
+    const wchar_t* confirm;  // null: named by type
+    bool fail;
+    const wchar_t* code;
+  };
+  const Case cases[] = {
+      {"added part", L"AssemblyBonusTools_AddPartCmd", nullptr, false, L"code 513"},
+      {"cancelled", L"AssemblyBonusTools_AddPartCmd", L"!", false, L"code 515"},
+      {"failed", L"AssemblyBonusTools_DeriveComponentCmd", nullptr, true, L"code 514"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunCommand(c.command);
+    if (c.confirm != nullptr)
+      client_.Core().EditModel([&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"ConfirmNewModal", c.confirm); });
+    if (c.fail)
+      client_.Core().FailMatchingRequest(
+          sim::pdm::RequestMatcher::Containing(sim::pdm::RequestKind::kCall, L"StartNewModal"), E_FAIL);
+    sim::host::DialogScript user;  // the host's own dialog, when it comes, is escaped
+    host_.App().Journal().Clear();
+    host_.User().SaveThroughDialog(part, true, part->FullFileName());
+    EXPECT_NE(DialogLine().find(c.code), std::wstring::npos) << DialogLine();
+    client_.Core().ClearFaults();
+  }
 }
 
 }  // namespace
