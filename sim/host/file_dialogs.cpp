@@ -221,7 +221,7 @@ constexpr WORD kComboBox = 0x85;
 
 SaveDialogResult RunSaveDialog(HWND owner, const std::vector<std::wstring>& types, const std::wstring& proposed) {
   const std::vector<DWORD> dialog =
-      BuildTemplate(kSaveDialogTemplate, L"Save Copy As", 260, 90,
+      BuildTemplate(kSaveDialogTemplate, L"Save As", 260, 90,
                     {{L"File name:", kSaveNameLabel, kStatic, SS_LEFT, 7, 9, 50, 10},
                      {L"", kSaveNameField, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 193, 12},
                      {L"", kSaveTypeList, kComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 25, 193, 80},
