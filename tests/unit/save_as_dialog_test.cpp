@@ -56,6 +56,8 @@ path = )" +
         LR"(\Bracket.qpt
 DynamicRights = W
 
+SHORT_DESC = Bracket "short"
+
 [document 6002]
 path = )" +
         Folder() +
@@ -316,6 +318,36 @@ TEST_F(SaveAsDialogTest, TheBonusToolsRoadsAnswerTheCodeOfThePdmsOutcome) {
     EXPECT_NE(DialogLine().find(c.code), std::wstring::npos) << DialogLine();
     client_.Core().ClearFaults();
   }
+}
+
+TEST_F(SaveAsDialogTest, ASecondaryDocumentIsCountedInItsSourcesRecord) {
+  Document* part = OpenKeyed(L"Bracket.qpt");
+  std::wstring chosen;
+  for (int made = 1; made <= 2; ++made) {
+    SCOPED_TRACE(made);
+    client_.Core().EditModel([&](sim::pdm::PdmModel& m) {
+      m.Dialogs().ScriptAnswer(L"ConfirmNewAttachmentModal",
+                               Folder() + L"\\Secondary\\S" + std::to_wstring(made) + L".qaa");
+    });
+    EXPECT_EQ(host_.User().SaveThroughDialog(part, true, L"Bracket.qaa", {L"Analysis (*.qaa)|*.qaa"}, &chosen), S_OK);
+    EXPECT_EQ(chosen, Folder() + L"\\Secondary\\S" + std::to_wstring(made) + L".qaa") << DialogLine();
+  }
+  const DocumentInfo::SecondaryKeyMap keys = theDocumentInfoMap[part].GetSecondaryDocumentKeys();
+  ASSERT_EQ(keys.size(), 2u);
+  for (const auto& [key, count] : keys) EXPECT_EQ(count, 1);
+}
+
+TEST_F(SaveAsDialogTest, AnAttachmentsDescriptionFromThePdmIsOneFieldEntry) {
+  Document* part = OpenKeyed(L"Bracket.qpt");
+  client_.Core().EditModel([&](sim::pdm::PdmModel& m) {
+    m.Dialogs().ScriptAnswer(L"ConfirmNewAttachmentModal", Folder() + L"\\Attachments\\R1.rtd");
+  });
+  std::wstring chosen;
+  EXPECT_EQ(host_.User().SaveThroughDialog(part, true, L"Bracket.rtd", {L"Report (*.rtd)|*.rtd"}, &chosen), S_OK);
+  EXPECT_EQ(chosen, Folder() + L"\\Attachments\\R1.rtd");
+  const Lines entries = RequestsHolding(L"SHORT_DESC=");
+  ASSERT_FALSE(entries.empty());
+  EXPECT_NE(entries.front().find(L"'SHORT_DESC=Bracket \"short\" '"), std::wstring::npos) << entries.front();
 }
 
 }  // namespace
