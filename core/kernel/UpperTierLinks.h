@@ -3,7 +3,9 @@
 // passes (property transfer), the level-of-detail choice (user interface)
 // and the DWF publisher. Each owner hands its link in while it lives, so this
 // tier includes nothing of theirs; without a link the core answers as the
-// owner would before it exists and reports the member once.
+// owner would before it exists and reports the member once (the
+// level-of-detail choice, which the file-dialog sink offers, answers as
+// cancelled).
 #pragma once
 
 #include <afxstr.h>
