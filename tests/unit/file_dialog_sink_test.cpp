@@ -207,6 +207,15 @@ TEST_F(FileDialogSinkTest, ASaveAsWithoutThePdmClientIsLoggedWithTheProposedName
   EXPECT_EQ(sink_->OnFileSaveAsDialog(filters, VARIANT_FALSE, 0, nullptr, nullptr, &code), E_POINTER);
 }
 
+TEST_F(FileDialogSinkTest, AVaripieceMemberWithoutTheHostsApplicationDisablesNoWindow) {
+  ASSERT_EQ(CAddInCore::GetInstance()->GetApplication(), nullptr);
+  BSTR file = nullptr;
+  EXPECT_EQ(sink_->CreateVaripieceMember(nullptr), CZELDFileUIEvents::kNotHandled);
+  const LONG code = sink_->CreateVaripieceMember(&file);
+  EXPECT_TRUE(code == CZELDFileUIEvents::kNotHandled || code == CZELDFileUIEvents::kCancel) << code;
+  SysFreeString(file);
+}
+
 TEST(BstrArrayTest, StringsPassToTheArrayItHandsOut) {
   CBstrArray strings;
   strings.Add(SysAllocString(L"Master"));
@@ -227,6 +236,14 @@ TEST(BstrArrayTest, StringsPassToTheArrayItHandsOut) {
   ASSERT_NE(one, nullptr);
   SafeArrayGetUBound(one, 1, &upper);
   EXPECT_EQ(upper, 0) << "at least one element";
+}
+
+TEST(BstrArrayTest, StringsThatNoArrayTookAreFreed) {
+  // Under the sanitizer build a string left behind is reported as a leak.
+  CBstrArray strings;
+  strings.Add(SysAllocString(L"never handed out"));
+  strings.Clear();
+  strings.Add(SysAllocString(L"freed with the object"));
 }
 
 TEST(BstrArrayTest, AWrappedArrayIsReadAndLeftToItsOwner) {

@@ -133,6 +133,16 @@ TEST_F(SaveAsDialogTest, AKeyedPartSavedAsGetsThePdmsNameAndItsRecordTheNewKeyBe
   EXPECT_EQ(record->Field(L"FILE_TYPE").value_or(L""), L"QPT");
 }
 
+TEST_F(SaveAsDialogTest, WithoutADocumentNameFromThePdmThePdmsFileNameStays) {
+  Document* part = OpenKeyed(L"Bracket.qpt");
+  client_.Core().FailMatchingRequest(sim::pdm::RequestMatcher::Containing(sim::pdm::RequestKind::kPrep, L"#DOCNAME0"),
+                                     E_FAIL);
+  std::wstring chosen;
+  EXPECT_EQ(host_.User().SaveThroughDialog(part, false, part->FullFileName(), {}, &chosen), S_OK);
+  EXPECT_EQ(chosen, Folder() + L"\\Custom\\C1.qpt");
+  EXPECT_NE(DialogLine().find(L"code 513"), std::wstring::npos) << DialogLine();
+}
+
 TEST_F(SaveAsDialogTest, AKeyedPartCopiedKeepsItsKeyAndMarksTheCopysUpdate) {
   Document* part = OpenKeyed(L"Bracket.qpt");
   std::wstring chosen;
