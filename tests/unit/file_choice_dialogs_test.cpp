@@ -100,6 +100,7 @@ TEST_F(FileChoiceDialogsTest, TheMarkupQuestionShowsItsTextsWithLineBreaksAndSta
     EXPECT_EQ(seen.templateId, IDD_PREOPENFILEDIALOG);
     EXPECT_EQ(seen.caption, dialogtest::kCaption);
     EXPECT_EQ(ControlIn(seen, IDC_PREOPEN_QUESTION).text, L"Markups exist.\nLoad one?");
+    EXPECT_TRUE(ControlIn(seen, IDC_PREOPEN_ICON).icon) << "the question icon";
     EXPECT_EQ(ControlIn(seen, IDC_PREOPEN_HOST_DOCUMENT).text, L"Document");
     EXPECT_EQ(ControlIn(seen, IDC_PREOPEN_MARKUP).text, L"DWF Markup");
     EXPECT_EQ(ControlIn(seen, IDC_PREOPEN_APPLY_TO_ALL).text, L"For this session");

@@ -21,6 +21,7 @@ CPreOpenFileDialog::CPreOpenFileDialog(CWnd* pParent) : CDialog(IDD_PREOPENFILED
 
 BOOL CPreOpenFileDialog::OnInitDialog() {
   SetWindowText(CMsgHandler::TheMsgHandler()->GetCaption());
+  SendDlgItemMessage(IDC_PREOPEN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_QUESTION)), 0);
   CString question = ui::ReadMessageText(625);
   if (!question.IsEmpty()) {
     question.Replace(kPdmLineBreak, L"\n");
