@@ -36,6 +36,7 @@ class SaveAsDialogTest : public RegistrationTest {
         LR"(
 [symbols]
 DATPATH = C:\Vault\Data
+USERGROUPS = Reviewers
 WSPATH = )" +
         Folder() +
         LR"(\Workspace\
@@ -69,6 +70,9 @@ path = )" +
         Folder() +
         LR"(\Locked.qpt
 DynamicRights = R
+
+[attributes]
+MarkupGroups = Reviewers
 
 [texts]
 CRVT667 = Parts are made by the PDM.
@@ -358,6 +362,27 @@ TEST_F(SaveAsDialogTest, AnAttachmentsDescriptionFromThePdmIsOneFieldEntry) {
   const Lines entries = RequestsHolding(L"SHORT_DESC=");
   ASSERT_FALSE(entries.empty());
   EXPECT_NE(entries.front().find(L"'SHORT_DESC=Bracket \"short\" '"), std::wstring::npos) << entries.front();
+}
+
+TEST_F(SaveAsDialogTest, AMarkupIsMadeAsAnAttachmentOfTheActiveDocumentWithItsDescription) {
+  Document* part = OpenKeyed(L"Bracket.qpt");
+  RunCommand(L"AppSelectNorthwestArrowCmd");
+  client_.Core().EditModel([&](sim::pdm::PdmModel& m) {
+    m.Dialogs().ScriptAnswer(L"ConfirmNewAttachmentModal", Folder() + L"\\Markups\\M1.dwf");
+  });
+  std::wstring chosen;
+  EXPECT_EQ(host_.User().SaveThroughDialog(part, true, L"Bracket.dwf", {L"DWF (*.dwf)|*.dwf"}, &chosen), S_OK);
+  EXPECT_EQ(chosen, Folder() + L"\\Markups\\M1.dwf") << DialogLine();
+  const Lines sent = Requests();
+  const auto holding = [&](const std::wstring& text) {
+    return std::find_if(sent.begin(), sent.end(),
+                        [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+  };
+  EXPECT_NE(holding(L"StartNewAttachmentModal\" \"DWF_MARKUP"), sent.end());
+  const auto entry = holding(L"SHORT_DESC=");
+  ASSERT_NE(entry, sent.end());
+  const std::wstring& first = *entry;
+  EXPECT_NE(first.find(L"'SHORT_DESC=Bracket \"short\"'"), std::wstring::npos) << first;
 }
 
 }  // namespace
