@@ -38,6 +38,7 @@ class CSaveDocumentHandler final : public ISaveOperationLink {
   // name) clears both without asking the PDM.
   void SetSaveCopyAsName(const CString& name);
   void SetUpdateCopyFlag(ULONG value) { m_bUpdateCopy = value; }
+  ULONG GetUpdateCopyFlag() const { return m_bUpdateCopy; }
   // The key against the document whose save started the running update
   // from the PDM, letter case aside: 2 / -2 while it runs, 1 / -1 once it
   // is recorded, 0 with nothing recorded.

@@ -20,7 +20,7 @@
 #include "core/kernel/HostAppHelper.h"
 #include "core/kernel/ServerLink.h"
 #include "core/kernel/Settings.h"
-#include "lifecycle/DialogHookState.h"
+#include "core/base/SharedFlags.h"
 #include "lifecycle/base/PressButtonHook.h"
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"

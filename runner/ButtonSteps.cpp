@@ -1,5 +1,6 @@
 #include "runner/ButtonSteps.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "sim/host/addin_boundary.h"
@@ -84,6 +85,58 @@ void PrintDialog(const sim::host::ScriptedDialog& dialog, std::wostream& out) {
     actions += (actions.empty() ? L"" : L", ") + ActionText(action);
   }
   out << L"; the designer: " << (actions.empty() ? L"nothing" : actions) << L"\n";
+}
+
+}  // namespace runner
+
+namespace runner {
+namespace {
+
+std::wstring Trimmed(const std::wstring& text) {
+  const auto first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+// One action: its word, then the control's id and the text after it.
+bool ParseAction(const std::wstring& text, sim::host::DialogAction& action) {
+  const std::wstring word = text.substr(0, text.find(L' '));
+  if (word == L"esc") action = sim::host::DialogAction::Escape();
+  if (word == L"enter") action = sim::host::DialogAction::Enter();
+  if (word == L"close") action = sim::host::DialogAction::CloseBox();
+  if (word == L"esc" || word == L"enter" || word == L"close") return word == text;
+  if (word != L"click" && word != L"choose" && word != L"type") return false;
+  const std::wstring rest = Trimmed(text.substr(word.size()));
+  const std::wstring number = rest.substr(0, rest.find(L' '));
+  if (number.empty() || number.find_first_not_of(L"0123456789") != std::wstring::npos || number.size() > 6)
+    return false;
+  const int id = std::stoi(number);
+  const std::wstring item = Trimmed(rest.substr(number.size()));
+  if (word == L"click") {
+    action = sim::host::DialogAction::Click(id);
+    return item.empty();
+  }
+  action = word == L"choose" ? sim::host::DialogAction::Choose(id, item) : sim::host::DialogAction::Type(id, item);
+  return true;
+}
+
+}  // namespace
+
+HRESULT QueueDialogActions(sim::host::DialogScript& dialogs, const std::wstring& actions, std::wostream& out) {
+  std::vector<sim::host::DialogAction> queued;
+  for (std::size_t start = 0; start <= actions.size();) {
+    const std::size_t end = std::min(actions.find(L';', start), actions.size());
+    const std::wstring text = Trimmed(actions.substr(start, end - start));
+    sim::host::DialogAction action = sim::host::DialogAction::Escape();
+    if (!ParseAction(text, action)) {
+      out << L"  no such dialog action: '" << text << L"'\n";
+      return E_INVALIDARG;
+    }
+    queued.push_back(action);
+    start = end + 1;
+  }
+  dialogs.QueueAnswer(std::move(queued));
+  return S_OK;
 }
 
 }  // namespace runner

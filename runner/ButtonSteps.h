@@ -21,5 +21,9 @@ HRESULT ClickButton(sim::host::Corvael& host, const std::wstring& internalName, 
 HRESULT PrintButtons(sim::host::Corvael& host, std::wostream& out);
 // What a dialog showed when it opened, and what the designer did.
 void PrintDialog(const sim::host::ScriptedDialog& dialog, std::wostream& out);
+// The designer's actions in the next dialog, "; "-separated: click <id>,
+// choose <id> <item>, type <id> <text>, esc, enter, close. E_INVALIDARG,
+// with the reason printed, for an action the runner does not know.
+HRESULT QueueDialogActions(sim::host::DialogScript& dialogs, const std::wstring& actions, std::wostream& out);
 
 }  // namespace runner

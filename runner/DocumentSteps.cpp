@@ -126,6 +126,20 @@ HRESULT SaveDocument(sim::host::Corvael& host, const std::wstring& path, std::wo
   return saved;
 }
 
+HRESULT SaveDocumentThroughDialog(sim::host::Corvael& host, const std::wstring& path, bool copy, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, path);
+  if (document == nullptr) {
+    out << L"  no document of " << path << L" is open\n";
+    return E_INVALIDARG;
+  }
+  std::wstring chosen;
+  const HRESULT saved = host.User().SaveThroughDialog(document, copy, document->FullFileName(), {}, &chosen);
+  out << (copy ? L"  save copy as: " : L"  save as: ") << sim::host::HResultText(saved);
+  if (!chosen.empty()) out << L" under " << chosen;
+  out << L"\n";
+  return saved;
+}
+
 HRESULT PrintZelkey(sim::host::Corvael& host, sim::host::AddInLoader& loader, const PdmSession& pdm,
                     const std::wstring& path, std::wostream& out) {
   sim::host::Document* document = OpenDocumentOf(host, path);

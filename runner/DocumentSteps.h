@@ -31,6 +31,9 @@ HRESULT EditDocument(sim::host::Corvael& host, const std::wstring& path, std::wo
 // The designer saves the open document of that file with Corvael's own save
 // (an assembly writes its modified documents with it).
 HRESULT SaveDocument(sim::host::Corvael& host, const std::wstring& path, std::wostream& out);
+// Save as, or save copy, through Corvael's file dialog: the add-in may name
+// the file; the runner prints the host's answer and the name saved under.
+HRESULT SaveDocumentThroughDialog(sim::host::Corvael& host, const std::wstring& path, bool copy, std::wostream& out);
 // The Kestrana client asks the add-in (IZELDKestrana::GetZELKEY) for the key
 // of the open document of that file; prints the key and which request
 // answered it.

@@ -57,7 +57,7 @@ std::wstring IconName(UINT style) {
 }
 
 HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader, sim::host::MessageBoxScript& boxes,
-                PdmSession& pdm, const RunOptions& options, std::wostream& out) {
+                sim::host::DialogScript& dialogs, PdmSession& pdm, const RunOptions& options, std::wostream& out) {
   switch (step.verb) {
     case Verb::kLoad:
       return loader.Load(options.addInPath);
@@ -117,6 +117,12 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return EditDocument(host, step.word, out);
     case Verb::kSave:
       return SaveDocument(host, step.word, out);
+    case Verb::kSaveAs:
+      return SaveDocumentThroughDialog(host, step.word, false, out);
+    case Verb::kSaveCopyAs:
+      return SaveDocumentThroughDialog(host, step.word, true, out);
+    case Verb::kDialog:
+      return QueueDialogActions(dialogs, step.word, out);
     case Verb::kZelkey:
       return PrintZelkey(host, loader, pdm, step.word, out);
     case Verb::kClick:
@@ -211,7 +217,8 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
   sim::host::Corvael host;
   sim::host::MessageBoxScript boxes;
   sim::host::InstallMessageBoxScript(boxes);
-  // The add-in's dialogs close with Esc: a scenario scripts no dialog.
+  // A dialog closes with Esc unless the scenario's dialog step said what
+  // the designer does in it.
   sim::host::DialogScript dialogs;
   DebugTrace debugTrace;
   std::size_t hostCalls = 0;
@@ -229,7 +236,7 @@ int RunScenario(const std::vector<Step>& steps, const RunOptions& options, std::
       const std::size_t journalBefore = host.App().Journal().Size();
       const std::size_t boxesBefore = boxes.Shown().size();
       const std::size_t dialogsBefore = dialogs.Shown().size();
-      const HRESULT result = RunStep(step, host, loader, boxes, pdm, options, out);
+      const HRESULT result = RunStep(step, host, loader, boxes, dialogs, pdm, options, out);
       if (step.verb == Verb::kActivate && SUCCEEDED(result)) active = true;
       if (step.verb == Verb::kDeactivate) active = false;
       // Without the library or the client's model the rest of the scenario

@@ -4,6 +4,8 @@
 // before they hold their value.
 #pragma once
 
+#include <afxstr.h>
+
 // 1: the next document that the host opens is opened by the PDM client
 // itself.
 extern int g_bOpenDocFromQRT;
@@ -12,3 +14,6 @@ extern int g_bResolveThroughPDM;
 // The ask argument of the last switch to the PDM client that went ahead: 1
 // makes the client's next callback hand-over confirm the switch once.
 extern int g_bSwitchedToPDMWithQuestion;
+// The file of the Varipiece member made last through the PDM, for the save
+// step that registers it.
+extern CString g_strVaripieceMemberFileName;

@@ -48,7 +48,9 @@ HRESULT UpdateDisplayNames(IDispatch* document, int recursive) {
 INT_PTR ChooseLevelOfDetail(const CString& key, const std::vector<CString>& names, const CString& current,
                             CString& chosen) {
   chosen.Empty();
-  if (g_levelOfDetailChoice == nullptr) return ZELD_PENDING("CLODDialog::DoModal", IDCANCEL);
+  // The file-dialog sink offers the dialog while it lives; without it the
+  // choice is left as if cancelled.
+  if (g_levelOfDetailChoice == nullptr) return IDCANCEL;
   return g_levelOfDetailChoice->ChooseLevelOfDetail(key, names, current, chosen);
 }
 

@@ -4,7 +4,9 @@
 // and the DWF publisher. Each owner hands its link in while it lives, so this
 // tier includes nothing of theirs; without a link the core answers as the
 // owner would before it exists and reports the member once (the property
-// passes' link stands from load to unload: without it no pass runs).
+// passes' link stands from load to unload: without it no pass runs; the
+// level-of-detail choice, which the file-dialog sink offers, answers as
+// cancelled).
 #pragma once
 
 #include <afxstr.h>

@@ -21,6 +21,8 @@
 #include "core/base/StartupOrder.h"
 #include "core/module/ZELDAddInApp.h"
 #include "lifecycle/ComponentSiteLink.h"
+#include "lifecycle/DialogHooks.h"
+#include "lifecycle/FileDialogState.h"
 #include "lifecycle/IComponentManager.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm/automation/ZELDAutomation.h"
@@ -68,6 +70,8 @@ ZELD_STARTUP_MARK("g_bOpenDocFromQRT, g_bSwitchedToPDMWithQuestion");
 // The document lifecycle's flag: constant-initialised like the two above,
 // it has no place of its own in the order.
 int g_bResolveThroughPDM = 0;
+// The file dialogs' state, made on first use and deleted with their sink.
+CFileDialogState* g_pFileDialogState = nullptr;
 
 CIComponentManager theIComponentManager;
 ZELD_STARTUP_MARK("theIComponentManager");
@@ -123,3 +127,16 @@ ZELD_STARTUP_MARK("theKestranaObject");
 
 CComObjectGlobal<CZELDAutomation> theAutomationObject;
 ZELD_STARTUP_MARK("theAutomationObject");
+
+// What the dialog hooks force into the host's own file dialogs; the hook
+// handles and the part flag are constant-initialised.
+HHOOK g_hNewComponentDialogHook = nullptr;
+int g_bNewComponentIsPart = 0;
+HHOOK g_hSaveAsDialogHook = nullptr;
+CString g_strForcedNewComponentName;
+CString g_strForcedNewComponentFolder;
+CString g_strForcedSaveFileName;
+CString g_strSaveDialogTitle;
+// The Varipiece member made through the PDM, for its save step.
+CString g_strVaripieceMemberFileName;
+ZELD_STARTUP_MARK("file-dialog names");

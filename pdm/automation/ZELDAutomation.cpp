@@ -16,7 +16,7 @@
 #include "pdm/KestranaApplication.h"
 #include "pdm/QRTCallback.h"
 #include "pdm/automation/ZELDKestrana.h"
-#include "ui/UseJoinpinsDialog.h"
+#include "ui/dialogs/UseJoinpinsDialog.h"
 #include "zel/pending.h"
 #include "zel/result.h"
 

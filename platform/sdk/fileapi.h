@@ -1,6 +1,7 @@
 // Subset of the Windows SDK's fileapi.h for the Linux build (see README.md).
 #pragma once
 
+#include "handleapi.h"
 #include "windef.h"
 
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
@@ -25,3 +26,24 @@ typedef struct _WIN32_FILE_ATTRIBUTE_DATA {
 // of the last status change, which Linux keeps in its place.
 EXTERN_C BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
                                           LPVOID lpFileInformation);
+
+typedef struct _WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+} WIN32_FIND_DATAW, *PWIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+
+// NOTE: the name is looked up as it stands: a name with a wildcard ("*" or
+// "?") finds nothing (ERROR_INVALID_NAME), and FindNextFileW is not offered.
+// The found entry's name is as the file system spells it.
+EXTERN_C HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+EXTERN_C BOOL WINAPI FindClose(HANDLE hFindFile);
+// A read-only file or a directory is refused with ERROR_ACCESS_DENIED.
+EXTERN_C BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);

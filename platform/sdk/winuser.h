@@ -226,6 +226,7 @@ static_assert(sizeof(DLGTEMPLATE) == 18, "the SDK's packed layout");
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L
 #define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
 #define SS_NOPREFIX 0x00000080L
 
 #define ES_LEFT 0x0000L
@@ -365,6 +366,19 @@ EXTERN_C BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 // ERROR_INVALID_PARAMETER.
 EXTERN_C HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 EXTERN_C BOOL WINAPI DestroyIcon(HICON hIcon);
+// The system's icons, shared by every caller.
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+// NOTE: only the system's icons (a null instance and an IDI_ id); any other
+// fails with ERROR_INVALID_PARAMETER. Such an icon is no image: it shows on
+// a static control, but makes no OLE picture.
+EXTERN_C HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// A static control's icon (SS_ICON): STM_SETICON answers the previous one.
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
 
 // Window hooks. NOTE: only the thread-local computer-based-training hook
 // (WH_CBT with a thread id and no module) is offered, and it hears window

@@ -7,3 +7,8 @@
 #include "dialogs/MsgBox.dlg"
 #include "dialogs/MsgDlg.dlg"
 #include "dialogs/InfoDialog.dlg"
+#include "dialogs/PreFileDialog.dlg"
+#include "dialogs/PreOpenFileDialog.dlg"
+#include "dialogs/UseJoinpinsDialog.dlg"
+#include "dialogs/ParaOptionDialog.dlg"
+#include "dialogs/LODDialog.dlg"

@@ -143,6 +143,9 @@ Application::Application()
   userInterfaceManager_->DefineProperty(ids::kUserInterfaceEvents, VT_DISPATCH, Access::kRead,
                                         Variant::Object(&Events(HostEvents::kUserInterface)));
   DefineProperty(ids::kCommandManager, VT_DISPATCH, Access::kRead, Variant::Object(commandManager_.get()));
+  // The internal name of the command that runs; "" between commands. Tests
+  // and the runner set it with SetProperty.
+  commandManager_->DefineProperty(ids::kActiveCommandName, VT_BSTR, Access::kRead, Variant::String(L""));
   DefineProperty(ids::kUserInterfaceManager, VT_DISPATCH, Access::kRead, Variant::Object(userInterfaceManager_.get()));
 
   commandManager_->DefineMethod(ids::kCreateInteraction, {}, [this](const Arguments&, Variant& result) {

@@ -64,6 +64,16 @@ class Designer : public DocumentHost {
   // the copy as "SaveCopyAsFileName"; only the copy is written).
   HRESULT SaveDocumentAs(Document* document, std::wstring_view path);
   HRESULT SaveCopyAs(Document* document, std::wstring_view path);
+  // Save as (or save copy, or an export) through the host's file dialog:
+  // the file-dialog event announces it with the document kind's filters
+  // ("Text (*.ext)|*.ext"; `filters` replace them when given), the proposed
+  // name and the context naming the document ("TopLevelDocument"), and the
+  // host acts on the code: 513 saves under the name the add-in returned,
+  // with the save events (nothing without a name); 514 shows its own save
+  // dialog (sim/host/file_dialogs.h) and saves under the name chosen there;
+  // 515 does nothing (E_ABORT). `chosen` (may be null) receives the name.
+  HRESULT SaveThroughDialog(Document* document, bool copy, std::wstring_view proposed,
+                            const std::vector<std::wstring>& filters = {}, std::wstring* chosen = nullptr);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active. The close event fires
   // before and after; E_ABORT when an add-in cancels.

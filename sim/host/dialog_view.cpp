@@ -97,6 +97,7 @@ ShownControl ReadControl(HWND dialog, HWND control, const DialogUnits& units) {
   shown.check = checkable ? static_cast<int>(SendMessageW(control, BM_GETCHECK, 0, 0)) : BST_UNCHECKED;
   shown.defaultButton = shown.kind == ControlKind::kPushButton && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   shown.focused = GetFocus() == control;
+  shown.icon = shown.kind == ControlKind::kText && SendMessageW(control, STM_GETICON, 0, 0) != 0;
   RECT placed;
   GetWindowRect(control, &placed);
   POINT topLeft{placed.left, placed.top};

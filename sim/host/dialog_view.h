@@ -24,6 +24,7 @@ struct ShownControl {
   bool focused;
   RECT rect;                        // in dialog units, in the dialog's client area
   std::vector<std::wstring> items;  // a combo box's items, in order
+  bool icon;                        // a static control shows an icon (STM_GETICON)
 };
 
 struct DialogView {

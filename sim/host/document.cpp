@@ -62,6 +62,16 @@ Document::Document(DocumentType type, std::wstring displayName, std::wstring ful
   DefineFiles();
   AttachSelection(*this);
   AttachDocumentFiles(*this);
+  if (type == DocumentType::kDrawing) DefineDrawing();
+}
+
+// A drawing based on a DWG file says so (tests set the flag); its copy
+// method writes a copy under the name, which the drawing remembers.
+void Document::DefineDrawing() {
+  DefineMethod(ids::kSaveDrawingCopy, {Param{VT_BSTR}, Param{VT_BOOL}}, [this](const Arguments& arguments, Variant&) {
+    drawingCopies_.push_back(arguments.Text(0));
+    return S_OK;
+  });
 }
 
 std::wstring Document::DisplayName() const { return Property(ids::kDisplayName).Text(); }

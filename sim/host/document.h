@@ -123,6 +123,8 @@ class Document : public DispatchObject {
   DispatchObject& ReferencedFile(std::size_t index) {
     return *static_cast<DispatchObject*>(referencedFiles_->At(index));
   }
+  // A drawing's copies written through its own copy method, in order.
+  const std::vector<std::wstring>& DrawingCopies() const { return drawingCopies_; }
 
  protected:
   ~Document() override;
@@ -130,6 +132,7 @@ class Document : public DispatchObject {
  private:
   void DefineReferences();
   void DefineFiles();
+  void DefineDrawing();
   void CollectAll(std::vector<Document*>& into) const;
   void RebuildAllReferences();
   void SetFullFileName(std::wstring_view fullFileName);
@@ -154,6 +157,7 @@ class Document : public DispatchObject {
   // The documents that reference this one directly; not counted, the host
   // keeps every document it made.
   std::vector<Document*> referencedBy_;
+  std::vector<std::wstring> drawingCopies_;
 };
 
 }  // namespace sim::host

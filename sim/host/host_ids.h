@@ -80,6 +80,7 @@ inline constexpr DISPID kMinorVersion = 0x3003702;
 inline constexpr DISPID kUserInputEvents = 0x3003306;
 inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
 inline constexpr DISPID kCreateInteraction = 0x300330B;
+inline constexpr DISPID kActiveCommandName = 0x3003323;
 inline constexpr DISPID kRibbons = 0x300DD11;
 inline constexpr DISPID kEnvironments = 0x300DD04;
 
@@ -164,6 +165,13 @@ inline constexpr DISPID kOnOpenDocument = 0x3000611;
 inline constexpr DISPID kOnSaveDocument = 0x3000612;
 inline constexpr DISPID kOnCloseDocument = 0x3000613;
 inline constexpr DISPID kOnReleaseDocument = 0x300062A;
+
+// File-dialog events.
+inline constexpr DISPID kOnFileSaveAsDialog = 0x300B804;
+
+// DrawingDocument.
+inline constexpr DISPID kIsDwgDrawing = 0x7000114;
+inline constexpr DISPID kSaveDrawingCopy = 0x7000115;
 
 // ComponentOccurrence and the assembly events.
 inline constexpr DISPID kOccurrenceName = 0x400133B;
@@ -361,7 +369,6 @@ inline constexpr DISPID kOccurrenceDescriptor = 0x400135A;
 inline constexpr DISPID kDescriptorFile = 0x3012A05;
 inline constexpr DISPID kFileDescriptorFullFileName = 0x3012901;
 inline constexpr DISPID kDefinitionStructureKind = 0x4001142;
-inline constexpr DISPID kDrawingHasSource = 0x7000114;
 inline constexpr DISPID kDrawingSource = 0x7000113;
 
 }  // namespace sim::host::ids

@@ -38,7 +38,7 @@ void DefineStructureMembers(ComponentDefinition& definition) {
 
 void AttachDocumentFiles(Document& document) {
   if (document.Type() != DocumentType::kDrawing) return;
-  document.DefineProperty(ids::kDrawingHasSource, VT_BOOL, Access::kRead, Variant::Bool(false));
+  document.DefineProperty(ids::kIsDwgDrawing, VT_BOOL, Access::kRead, Variant::Bool(false));
   const Ref<DrawingSource> source = Make<DrawingSource>();
   document.DefineProperty(ids::kDrawingSource, VT_DISPATCH, Access::kRead, Variant::Object(source.get()));
 }

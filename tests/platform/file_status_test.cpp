@@ -70,4 +70,35 @@ TEST_F(FileStatusTest, FoldersAreMadeWithTheirMissingParents) {
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, L"relative\\folder", nullptr), ERROR_BAD_PATHNAME);
 }
 
+TEST_F(FileStatusTest, FindingTheExactNameAnswersTheEntryAndNothingForAMissingOne) {
+  std::ofstream(folder_ / "Markup.dwf", std::ios::binary) << "123";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(PathOf("Markup.dwf").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(found.cFileName, L"Markup.dwf");
+  EXPECT_EQ(found.nFileSizeLow, 3u);
+  EXPECT_EQ(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_TRUE(FindClose(search));
+
+  SetLastError(0);
+  EXPECT_EQ(FindFirstFileW(PathOf("Other.dwf").c_str(), &found), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileStatusTest, DeletingRemovesAFileAndRefusesWhatItCannotDelete) {
+  std::ofstream(folder_ / "AttTemp.xxx", std::ios::binary) << "x";
+  EXPECT_TRUE(DeleteFileW(PathOf("AttTemp.xxx").c_str()));
+  EXPECT_FALSE(fs::exists(folder_ / "AttTemp.xxx"));
+
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(PathOf("AttTemp.xxx").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  fs::create_directories(folder_ / "sub");
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(PathOf("sub").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(fs::exists(folder_ / "sub"));
+}
+
 }  // namespace

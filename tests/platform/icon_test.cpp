@@ -95,4 +95,17 @@ TEST_F(IconTest, APictureThatOwnsItsIconDestroysItWhenReleased) {
   EXPECT_FALSE(DestroyIcon(icon));
 }
 
+TEST(SystemIconTest, AStaticControlShowsTheSystemsQuestionIcon) {
+  const HICON question = LoadIconW(nullptr, IDI_QUESTION);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, IDI_QUESTION), question) << "one shared icon";
+  HWND icon = CreateWindowExW(0, L"Static", L"", WS_POPUP | SS_ICON, 0, 0, 32, 32, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+  SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(question), 0);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)), question);
+  DestroyWindow(icon);
+}
+
 }  // namespace

@@ -43,6 +43,7 @@
 #include "core/module/ZELDAddInServer.h"
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
+#include "lifecycle/ZELDFileUIEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
 #include "simulated_pdm.h"
@@ -259,7 +260,7 @@ Outcome StructureOfPart(sim::host::Corvael& host) {
 // the records.
 Outcome StructureOfDrawing(sim::host::Corvael& host) {
   sim::host::Document* drawing = host.User().NewDocument(sim::host::DocumentType::kDrawing);
-  drawing->SetProperty(sim::host::ids::kDrawingHasSource, sim::host::Variant::Bool(true));
+  drawing->SetProperty(sim::host::ids::kIsDwgDrawing, sim::host::Variant::Bool(true));
   sim::host::DrawingSource& source = sim::host::DrawingSourceOf(*drawing);
   source.AddSheet()->AddTitleBlock(L"1001");
   source.AddExternalFile(L"C:\\Work\\Bracket.crvprt", true);
@@ -645,6 +646,34 @@ Outcome UpdateAroundTheWrite(sim::host::Corvael& host, CSaveDocumentHandler& han
   handler.BeginSave(part, CSaveDocumentHandler::kAfter, &code);
   outcome += L" " + Number(handler.UpdateFromPDMBeforeSave());
   return outcome;
+}
+
+// The designer saves a keyed part as a new document through the host's file
+// dialog, the add-in's file-dialog sink advised: the host's answer and the
+// name it saved under.
+Outcome SaveAsThroughHost(sim::host::Corvael& host, bool copy) {
+  // The handler reaches the host's Application through the activated server.
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileUIEvents>* sink = nullptr;
+  if (CComObject<CZELDFileUIEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kFileUI));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  sim::host::Document* part = nullptr;
+  IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Wheel.qpt", &part));
+  // The host's own dialog, where the add-in leaves the choice to it, is
+  // escaped.
+  sim::host::DialogScript user;
+  std::wstring chosen;
+  const HRESULT hr =
+      part == nullptr ? E_INVALIDARG : host.User().SaveThroughDialog(part, copy, L"Wheel.qpt", {}, &chosen);
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  CSaveDocumentHandler::DeleteInstance();
+  IGNORE_RESULT(server->Deactivate());
+  return Number(hr) + L" " + chosen;
 }
 
 std::vector<Protocol> Protocols() {
@@ -1115,6 +1144,22 @@ std::vector<Protocol> Protocols() {
        [] { return WithSaveHandler(UpdateAroundTheWrite); },
        {{L"DisablePreLock", L""}, {L"DisablePreUnLock", L""}},
        {L"1002"}},
+      {"save as of a keyed part through the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, false); }); },
+       {},
+       {}},
+      {"save copy of a keyed part through the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, true); }); },
+       {},
+       {}},
       // --- Reservations the add-in releases -----------------------------------
       {"locked document released at its close",
        [](PdmModel& model) { Reserve(model, {L"1001"}); },

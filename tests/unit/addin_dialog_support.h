@@ -41,6 +41,9 @@ class AddInDialogTest : public ::testing::Test {
   // The PDM's text of a message number.
   void GiveText(UINT number, const wchar_t* text) { pdm_.answers[L"Utex crvt" + std::to_wstring(number)].text = text; }
 
+  // The PDM's answer to one request ("Utex <id>", "Prep <expression>" ...).
+  void GiveAnswer(const std::wstring& request, const wchar_t* text) { pdm_.answers[request].text = text; }
+
   // What the one dialog that the user saw showed before the action `step`.
   static sim::host::DialogView Seen(const sim::host::DialogScript& user, std::size_t step = 0) {
     const auto shown = user.Shown();

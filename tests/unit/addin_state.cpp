@@ -14,6 +14,8 @@
 #include "core/kernel/Settings.h"
 #include "core/base/SharedFlags.h"
 #include "lifecycle/ComponentSiteLink.h"
+#include "lifecycle/DialogHooks.h"
+#include "lifecycle/FileDialogState.h"
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "lifecycle/base/PressButtonHook.h"
@@ -59,6 +61,15 @@ void ResetAddInToLoadState() {
   g_bOpenDocFromQRT = 0;
   g_bResolveThroughPDM = 0;
   g_bSwitchedToPDMWithQuestion = 0;
+  CFileDialogState::DeleteInstance();
+  RemoveNewComponentDialogHook();
+  RemoveSaveAsDialogHook();
+  g_strForcedNewComponentName.Empty();
+  g_strForcedNewComponentFolder.Empty();
+  g_bNewComponentIsPart = 0;
+  g_strForcedSaveFileName.Empty();
+  g_strSaveDialogTitle.Empty();
+  g_strVaripieceMemberFileName.Empty();
   ModalPrepWorker::SetThreadCreatorForTesting(nullptr);
   SetDdeThreadCreatorForTesting(nullptr);
 }

@@ -133,7 +133,7 @@ class DrawingStructureTest : public DocumentStructureTest {
 };
 
 TEST_F(DrawingStructureTest, ADrawingSendsItsModelsTitleBlockKeysAndLinkedFilesOnceEach) {
-  drawing_->SetProperty(ids::kDrawingHasSource, Variant::Bool(true));
+  drawing_->SetProperty(ids::kIsDwgDrawing, Variant::Bool(true));
   EXPECT_EQ(Sent(L"400", drawing_),
             (Lines{Start(L"400"), Element(L"400", L"100", 1), Element(L"400", L"201", 1), Element(L"400", L"501", 1),
                    Element(L"400", L"502", 1), Element(L"400", L"601", 1), End(L"400")}));
@@ -145,7 +145,7 @@ TEST_F(DrawingStructureTest, WithoutItsSourceADrawingSendsItsModelsOnly) {
 }
 
 TEST_F(DrawingStructureTest, ADrawingWhoseSourceFlagCannotBeReadIsNotSent) {
-  drawing_->FailNextCalls(ids::kDrawingHasSource, 1, E_ACCESSDENIED);
+  drawing_->FailNextCalls(ids::kIsDwgDrawing, 1, E_ACCESSDENIED);
   CDocumentStructure structure(L"400");
   EXPECT_EQ(structure.Collect(drawing_), E_ACCESSDENIED);
 }

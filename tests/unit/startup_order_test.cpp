@@ -53,7 +53,8 @@ constexpr const char* kGlobalsInOrder[] = {"theApp",
                                            "thePropertyManager",
                                            "theStdPartManager",
                                            "theKestranaObject",
-                                           "theAutomationObject"};
+                                           "theAutomationObject",
+                                           "file-dialog names"};
 constexpr std::size_t kGlobals = std::size(kGlobalsInOrder);
 
 TEST(StartupOrder, GlobalsAreBuiltInTheModulesOrder) {

@@ -107,8 +107,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
+constexpr int kIconOffset = 0;  // a LONG_PTR in the static's extra bytes
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) return DLGC_STATIC;
+  if (message == STM_GETICON) return GetWindowLongPtrW(hwnd, kIconOffset);
+  if (message == STM_SETICON) return SetWindowLongPtrW(hwnd, kIconOffset, static_cast<LONG_PTR>(wParam));
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -244,7 +248,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 [[maybe_unused]] const bool kRegistered = [] {
   zelwin::detail::RegisterSystemClass(L"Button", 0, ButtonProc, sizeof(LONG_PTR));
-  zelwin::detail::RegisterSystemClass(L"Static", 0, StaticProc, 0);
+  zelwin::detail::RegisterSystemClass(L"Static", 0, StaticProc, sizeof(LONG_PTR));
   zelwin::detail::RegisterSystemClass(L"Edit", 0, EditProc, 0);
   zelwin::detail::RegisterSystemClass(L"ComboBox", 0, ComboBoxProc, 0);
   return true;

@@ -283,3 +283,79 @@ extern "C" int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY
     return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
+
+namespace {
+
+// What a find handle keeps: nothing beyond the one entry it found.
+struct FindSearch {
+  std::filesystem::path found;
+};
+
+bool HasWildcard(std::wstring_view name) { return name.find_first_of(L"*?") != std::wstring_view::npos; }
+
+}  // namespace
+
+extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+  try {
+    if (!lpFileName || !lpFindFileData || !*lpFileName) {
+      SetLastError(lpFileName && lpFindFileData ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (HasWildcard(lpFileName)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return INVALID_HANDLE_VALUE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(lpFileName, GetFileExInfoStandard, &attributes)) return INVALID_HANDLE_VALUE;
+    const std::filesystem::path mapped = zelwin::MapPath(lpFileName);
+    const std::wstring name = FromUtf8(mapped.filename().string());
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+    *lpFindFileData = WIN32_FIND_DATAW{};
+    lpFindFileData->dwFileAttributes = attributes.dwFileAttributes;
+    lpFindFileData->ftCreationTime = attributes.ftCreationTime;
+    lpFindFileData->ftLastAccessTime = attributes.ftLastAccessTime;
+    lpFindFileData->ftLastWriteTime = attributes.ftLastWriteTime;
+    lpFindFileData->nFileSizeHigh = attributes.nFileSizeHigh;
+    lpFindFileData->nFileSizeLow = attributes.nFileSizeLow;
+    std::copy(name.begin(), name.end(), lpFindFileData->cFileName);
+    return reinterpret_cast<HANDLE>(new FindSearch{mapped});
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
+}
+
+extern "C" BOOL WINAPI FindClose(HANDLE hFindFile) {
+  if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  delete reinterpret_cast<FindSearch*>(hFindFile);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+  try {
+    if (!lpFileName || !*lpFileName) {
+      SetLastError(lpFileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    const std::string mapped = zelwin::MapPath(lpFileName).string();
+    struct stat status;
+    if (mapped.empty() || stat(mapped.c_str(), &status) != 0) {
+      SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    if (S_ISDIR(status.st_mode) || !HasWriteBit(status) || std::remove(mapped.c_str()) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}

@@ -254,6 +254,20 @@ EXTERN_C HRESULT WINAPI OleCreatePictureIndirect(LPPICTDESC lpPictDesc, REFIID r
   });
 }
 
+// The system's icons stand apart from the loaded ones: shared, never
+// destroyed and not counted among the live icons.
+EXTERN_C HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  return NoThrow<HICON>(nullptr, [&]() -> HICON {
+    constexpr ULONG_PTR kSystemIconBase = 0x2FF00000;
+    const auto id = reinterpret_cast<ULONG_PTR>(lpIconName);
+    if (hInstance != nullptr || !IS_INTRESOURCE(lpIconName) || id < 32512 || id > 32516) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    return reinterpret_cast<HICON>(kSystemIconBase + 4 * id);
+  });
+}
+
 namespace zelwin {
 
 std::size_t LiveIconCountForTesting() {

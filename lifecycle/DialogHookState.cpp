@@ -1,3 +1,0 @@
-#include "lifecycle/DialogHookState.h"
-
-CString g_strVaripieceMemberFileName;
