@@ -74,6 +74,17 @@ class Designer : public DocumentHost {
   // 515 does nothing (E_ABORT). `chosen` (may be null) receives the name.
   HRESULT SaveThroughDialog(Document* document, bool copy, std::wstring_view proposed,
                             const std::vector<std::wstring>& filters = {}, std::wstring* chosen = nullptr);
+  // File Open: the open-dialog event announces it with the filters (those
+  // of parts, assemblies, drawings and presentations unless given) and a
+  // context that names the command the dialog runs for
+  // ("ActiveCommandInternalName", when `contextCommand` is not empty). The
+  // host acts on the code: 513 opens the file the add-in returned (a level
+  // of detail in angle brackets included; nothing without a name), 514
+  // would show its own open dialog, which this host leaves unanswered
+  // (S_FALSE, nothing opened), 515 does nothing (E_ABORT). `chosen` (may be
+  // null) receives the name; `opened` (may be null) DOES NOT AddRef.
+  HRESULT OpenThroughDialog(std::wstring_view contextCommand, const std::vector<std::wstring>& filters = {},
+                            std::wstring* chosen = nullptr, Document** opened = nullptr);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active. The close event fires
   // before and after; E_ABORT when an add-in cancels.

@@ -106,4 +106,39 @@ HRESULT Designer::SaveThroughDialog(Document* document, bool copy, std::wstring_
   return Save(document, copy ? SaveKind::kSaveCopy : SaveKind::kSaveAs, returned);
 }
 
+HRESULT Designer::OpenThroughDialog(std::wstring_view contextCommand, const std::vector<std::wstring>& filters,
+                                    std::wstring* chosen, Document** opened) {
+  std::vector<std::wstring> offered = filters;
+  if (offered.empty()) {
+    for (const DocumentType type :
+         {DocumentType::kPart, DocumentType::kAssembly, DocumentType::kDrawing, DocumentType::kPresentation})
+      for (const std::wstring& filter : FiltersOf(type)) offered.push_back(filter);
+  }
+  Ref<NameValueMap> context = Make<NameValueMap>();
+  if (!contextCommand.empty())
+    context->Set(L"ActiveCommandInternalName", Variant::String(std::wstring(contextCommand)));
+  BSTR name = SysAllocString(L"");
+  LONG code = presetCode_;
+  const std::vector<Variant> fired = {
+      FilterArray(offered), Variant::Int(static_cast<LONG>(reinterpret_cast<LONG_PTR>(application_.MainWindow()))),
+      Variant::StringRef(&name), Variant::Object(context.get()), Variant::IntRef(&code)};
+  const std::vector<HRESULT> answers =
+      FireHostEvent(application_.Events(HostEvents::kFileUI), ids::kFileUIEventsInterface, ids::kOnFileOpenDialog,
+                    std::span<const Variant>(fired));
+  const std::wstring returned = name != nullptr ? std::wstring(name, SysStringLen(name)) : std::wstring();
+  SysFreeString(name);
+  application_.Journal().Add(L"OnFileOpenDialog -> " + ListOf(answers) + L", code " + std::to_wstring(code) +
+                             L", file '" + returned + L"'");
+  if (chosen != nullptr) *chosen = returned;
+  if (code == kNotHandled) {
+    application_.Journal().Add(L"open dialog of the host shown");
+    return S_FALSE;
+  }
+  if (code != kHandled || returned.empty()) {
+    application_.Journal().Add(L"open abandoned: code " + std::to_wstring(code));
+    return E_ABORT;
+  }
+  return OpenDocument(returned, opened);
+}
+
 }  // namespace sim::host

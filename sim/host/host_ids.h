@@ -158,6 +158,7 @@ inline constexpr DISPID kOnCloseDocument = 0x3000613;
 inline constexpr DISPID kOnReleaseDocument = 0x300062A;
 
 // File-dialog events.
+inline constexpr DISPID kOnFileOpenDialog = 0x300B803;
 inline constexpr DISPID kOnFileSaveAsDialog = 0x300B804;
 
 // DrawingDocument.

@@ -309,6 +309,34 @@ Outcome SaveAsThroughHost(sim::host::Corvael& host, bool copy) {
   return Number(hr) + L" " + chosen;
 }
 
+// The action run with the add-in's file-dialog sink advised, the server
+// activated so that the handler reaches the host's Application.
+Outcome WithFileDialogSink(sim::host::Corvael& host, const std::function<Outcome()>& action) {
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileUIEvents>* sink = nullptr;
+  if (CComObject<CZELDFileUIEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kFileUI));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  const Outcome outcome = action();
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  IGNORE_RESULT(server->Deactivate());
+  return outcome;
+}
+
+// The designer opens a keyed part chosen in the PDM's selection through
+// File Open: the host's answer and the name it opened.
+Outcome OpenThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    std::wstring chosen;
+    const HRESULT hr = host.User().OpenThroughDialog(L"", {L"Part Files (*.qpt)|*.qpt"}, &chosen);
+    return Number(hr) + L" " + chosen;
+  });
+}
+
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
   const auto none = [](PdmModel&) {};
@@ -656,6 +684,14 @@ std::vector<Protocol> Protocols() {
          NameNewDocuments(model);
        },
        [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, true); }); },
+       {},
+       {}},
+      {"open of a keyed part chosen in the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return OpenThroughHost(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
