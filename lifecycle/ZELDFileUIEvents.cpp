@@ -163,11 +163,6 @@ HRESULT CZELDFileUIEvents::OnEventB802(VARIANT, LONG, BSTR* fileName, IDispatch*
   return fileName != nullptr ? E_NOTIMPL : E_POINTER;
 }
 
-HRESULT CZELDFileUIEvents::OnNewComponentFileDialog(BSTR, VARIANT, IDispatch*, LONG, BSTR*, BSTR*, BSTR*, VARIANT_BOOL*,
-                                                    IDispatch*, LONG, LONG*) {
-  return ZELD_PENDING("CZELDFileUIEvents::OnNewComponentFileDialog", E_NOTIMPL);
-}
-
 HRESULT CZELDFileUIEvents::OnInsertFileDialog(VARIANT, LONG, LONG, BSTR*, BSTR*, VARIANT_BOOL*, IDispatch*, IDispatch*,
                                               LONG*) {
   return ZELD_PENDING("CZELDFileUIEvents::OnInsertFileDialog", E_NOTIMPL);

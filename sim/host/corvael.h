@@ -14,6 +14,7 @@
 #include "sim/host/application.h"
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
+#include "sim/host/file_dialogs.h"
 #include "sim/host/ref.h"
 #include "sim/host/variant.h"
 
@@ -85,6 +86,18 @@ class Designer : public DocumentHost {
   // null) receives the name; `opened` (may be null) DOES NOT AddRef.
   HRESULT OpenThroughDialog(std::wstring_view contextCommand, const std::vector<std::wstring>& filters = {},
                             std::wstring* chosen = nullptr, Document** opened = nullptr);
+  // A new-component command (the layout, shrinkwrap and substitute commands
+  // among them) on an open source document: the new-component-dialog event
+  // announces it with the source, the kind's filters (those of parts and
+  // assemblies unless given) and the host's proposal; the host acts on the
+  // code: 514 shows its own new-component dialog (sim/host/file_dialogs.h)
+  // with its types "Standard.QAM", "Standard.QPT", "Sheet Metal.QPT" and
+  // makes the new part or assembly, by the type chosen, under the folder and
+  // name chosen there (S_OK; E_ABORT when the dialog is cancelled); any
+  // other code does nothing (E_ABORT). `shown` (may be null) receives what
+  // the dialog ended with; `made` (may be null) DOES NOT AddRef.
+  HRESULT NewComponentThroughDialog(Document* source, const std::vector<std::wstring>& filters = {},
+                                    NewComponentDialogResult* shown = nullptr, Document** made = nullptr);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active. The close event fires
   // before and after; E_ABORT when an add-in cancels.

@@ -160,6 +160,7 @@ inline constexpr DISPID kOnReleaseDocument = 0x300062A;
 // File-dialog events.
 inline constexpr DISPID kOnFileOpenDialog = 0x300B803;
 inline constexpr DISPID kOnFileSaveAsDialog = 0x300B804;
+inline constexpr DISPID kOnNewComponentFileDialog = 0x300B805;
 
 // DrawingDocument.
 inline constexpr DISPID kIsDwgDrawing = 0x7000114;

@@ -34,6 +34,7 @@
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
+#include "lifecycle/DialogHooks.h"
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDFileUIEvents.h"
@@ -334,6 +335,25 @@ Outcome OpenThroughHost(sim::host::Corvael& host) {
     std::wstring chosen;
     const HRESULT hr = host.User().OpenThroughDialog(L"", {L"Part Files (*.qpt)|*.qpt"}, &chosen);
     return Number(hr) + L" " + chosen;
+  });
+}
+
+// The designer makes a shrinkwrap of a keyed assembly: the PDM's new part
+// shown in the host's own dialog, which the designer confirms; the host's
+// answer and the file it made.
+Outcome NewComponentThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName,
+                                            sim::host::Variant::String(L"AssemblyCreateShrinkwrapCmd"));
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &assembly));
+    sim::host::DialogScript user;
+    user.QueueAnswer({sim::host::DialogAction::Click(IDOK)});
+    sim::host::Document* made = nullptr;
+    const HRESULT hr =
+        assembly == nullptr ? E_INVALIDARG : host.User().NewComponentThroughDialog(assembly, {}, nullptr, &made);
+    RemoveNewComponentDialogHook();
+    return Number(hr) + L" " + (made != nullptr ? made->FullFileName() : std::wstring());
   });
 }
 
@@ -692,6 +712,14 @@ std::vector<Protocol> Protocols() {
          model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
        },
        [] { return WithHost([](sim::host::Corvael& host) { return OpenThroughHost(host); }); },
+       {},
+       {}},
+      {"new component of a keyed assembly made by the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return NewComponentThroughHost(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
