@@ -20,6 +20,8 @@
 
 namespace sim::host {
 
+class NameValueMap;
+
 // What the designer does in Corvael's window. Each action changes the host's
 // state as Corvael would and fires the application events around it: before
 // (4097) and after (the after timing, 4098 unless set), each with the
@@ -98,6 +100,17 @@ class Designer : public DocumentHost {
   // the dialog ended with; `made` (may be null) DOES NOT AddRef.
   HRESULT NewComponentThroughDialog(Document* source, const std::vector<std::wstring>& filters = {},
                                     NewComponentDialogResult* shown = nullptr, Document** made = nullptr);
+  // Place or insert through the host's insert-file dialog, for the command
+  // that runs (the command manager's name and type, which tests set): the
+  // insert-file-dialog event announces it with the filters (those of parts
+  // and assemblies unless given) and the options map (`options`, may be
+  // null: the event gets none). The host acts on the code: 513 places the
+  // file returned (a level of detail in angle brackets included) in
+  // `assembly`, or only takes it without one (S_OK); 514 would show its own
+  // dialog, which this host leaves unanswered (S_FALSE); any other code does
+  // nothing (E_ABORT). `chosen` (may be null) receives the name.
+  HRESULT InsertThroughDialog(Document* assembly, const std::vector<std::wstring>& filters = {},
+                              NameValueMap* options = nullptr, std::wstring* chosen = nullptr);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active. The close event fires
   // before and after; E_ABORT when an add-in cancels.

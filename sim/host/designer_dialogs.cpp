@@ -196,4 +196,47 @@ HRESULT Designer::NewComponentThroughDialog(Document* source, const std::vector<
   return SaveDocumentAs(component, dialog.folder + L"\\" + dialog.name);
 }
 
+HRESULT Designer::InsertThroughDialog(Document* assembly, const std::vector<std::wstring>& filters,
+                                      NameValueMap* options, std::wstring* chosen) {
+  if (assembly != nullptr && !IsOpen(assembly)) return E_INVALIDARG;
+  std::vector<std::wstring> offered = filters;
+  if (offered.empty()) {
+    for (const DocumentType type : {DocumentType::kPart, DocumentType::kAssembly})
+      for (const std::wstring& filter : FiltersOf(type)) offered.push_back(filter);
+  }
+  Ref<NameValueMap> context = Make<NameValueMap>();
+  BSTR name = SysAllocString(L"");
+  BSTR relative = SysAllocString(L"");
+  VARIANT_BOOL link = VARIANT_FALSE;
+  LONG code = presetCode_;
+  const std::vector<Variant> fired = {
+      FilterArray(offered),
+      Variant::Int(1),
+      Variant::Int(static_cast<LONG>(reinterpret_cast<LONG_PTR>(application_.MainWindow()))),
+      Variant::StringRef(&name),
+      Variant::StringRef(&relative),
+      Variant::BoolRef(&link),
+      Variant::Object(context.get()),
+      Variant::Object(options),
+      Variant::IntRef(&code)};
+  const std::vector<HRESULT> answers =
+      FireHostEvent(application_.Events(HostEvents::kFileUI), ids::kFileUIEventsInterface, ids::kOnInsertFileDialog,
+                    std::span<const Variant>(fired));
+  const std::wstring returned = name != nullptr ? std::wstring(name, SysStringLen(name)) : std::wstring();
+  SysFreeString(name);
+  SysFreeString(relative);
+  application_.Journal().Add(L"OnInsertFileDialog -> " + ListOf(answers) + L", code " + std::to_wstring(code) +
+                             L", file '" + returned + L"'");
+  if (chosen != nullptr) *chosen = returned;
+  if (code == kNotHandled) {
+    application_.Journal().Add(L"insert dialog of the host shown");
+    return S_FALSE;
+  }
+  if (code != kHandled || returned.empty()) {
+    application_.Journal().Add(L"insert abandoned: code " + std::to_wstring(code));
+    return E_ABORT;
+  }
+  return assembly != nullptr ? PlaceComponent(assembly, returned, nullptr) : S_OK;
+}
+
 }  // namespace sim::host

@@ -357,6 +357,24 @@ Outcome NewComponentThroughHost(sim::host::Corvael& host) {
   });
 }
 
+// The designer places a keyed part chosen in the PDM into a keyed assembly
+// through the host's place command: the host's answer and the name placed.
+Outcome PlaceThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandType, sim::host::Variant::Int(2054));
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName,
+                                            sim::host::Variant::String(L"AssemblyPlaceComponentCmd"));
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &assembly));
+    // The named-constraints question is escaped: the host places the part.
+    sim::host::DialogScript user;
+    std::wstring chosen;
+    const HRESULT hr =
+        assembly == nullptr ? E_INVALIDARG : host.User().InsertThroughDialog(assembly, {}, nullptr, &chosen);
+    return Number(hr) + L" " + chosen;
+  });
+}
+
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
   const auto none = [](PdmModel&) {};
@@ -720,6 +738,14 @@ std::vector<Protocol> Protocols() {
          NameNewDocuments(model);
        },
        [] { return WithHost([](sim::host::Corvael& host) { return NewComponentThroughHost(host); }); },
+       {},
+       {}},
+      {"place of a keyed part chosen in the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return PlaceThroughHost(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
