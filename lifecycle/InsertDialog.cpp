@@ -219,7 +219,7 @@ HRESULT CZELDFileUIEvents::OnInsertFileDialog(VARIANT fileTypes, LONG, LONG pare
   // handlers leave alone.
   const bool rulePlacement = command == L"Rulekit.PlaceComponent";
   if (command == L"FabricationAssemblyClonekit" || command == L"ClonekitAssemblyCopyCmd" || rulePlacement) {
-    if (rulePlacement || !core->IsActiveDocument(file)) IGNORE_RESULT(theIComponentManager.FindDocumentByPath(file));
+    if (!core->IsActiveDocument(file)) IGNORE_RESULT(theIComponentManager.FindDocumentByPath(file));
     if (rulePlacement) GetPlaceFromPDMState()->m_bPlacingChosenFile = 1;
   }
   const CString key = theKestranaApp.FindKeyByPath(file);

@@ -54,6 +54,9 @@ LayoutTitle = SHORT_DESC=Layout of the cart
 [document type QAMQ]
 LayoutTitle = SHORT_DESC=Layout "A"
 
+[document type QAMB]
+LayoutTitle = SHORT_DESC=Layout "A" of O'Neil
+
 [attributes]
 LockAllowed = 1
 
@@ -125,8 +128,15 @@ TEST_F(NewComponentDialogTest, ThePdmsNewDocumentIsShownLockedInTheHostsDialogAn
        L"DTY:QPT",
        L"Layout \"A\"",
        L"\\Parts\\P2.qpt"},
-      {"layout without title", L"AssemblyMakeLayoutCmd", L"QDW", {}, L"DTY:QPT", displayed.c_str(), L"\\Parts\\P3.qpt"},
-      {"shrinkwrap without title", L"AssemblyCreateShrinkwrapCmd", L"QAM", {}, L"DTY:QPT", nullptr, L"\\Parts\\P4.qpt"},
+      {"layout titled with both quote kinds",
+       L"AssemblyMakeLayoutCmd",
+       L"QAMB",
+       {},
+       L"DTY:QPT",
+       L"Layout \"A\" of O'Neil",
+       L"\\Parts\\P3.qpt"},
+      {"layout without title", L"AssemblyMakeLayoutCmd", L"QDW", {}, L"DTY:QPT", displayed.c_str(), L"\\Parts\\P4.qpt"},
+      {"shrinkwrap without title", L"AssemblyCreateShrinkwrapCmd", L"QAM", {}, L"DTY:QPT", nullptr, L"\\Parts\\P5.qpt"},
       {"other command",
        L"AssemblyCreateComponentCmd",
        L"QAM",

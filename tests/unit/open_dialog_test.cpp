@@ -433,4 +433,23 @@ TEST_F(OpenDialogTest, AnAssemblyOpensInTheLevelOfDetailChosen) {
   EXPECT_EQ(chosen, Folder() + L"\\Frame.qam<Light>");
 }
 
+TEST_F(OpenDialogTest, AnEventWithoutContextIsOneWithoutValues) {
+  CSettings::GetInstance()->m_bShowPreFileDialog = 0;
+  host_.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName,
+                                           sim::host::Variant::String(L"AppFileOpenCmd"));
+  client_.Core().EditModel(
+      [&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"SelectDocument", Folder() + L"\\Bracket.qpt"); });
+  CComVariant filters;
+  filters.vt = VT_ARRAY | VT_BSTR;
+  filters.parray = SafeArrayCreateVector(VT_BSTR, 0, 1);
+  LONG index = 0;
+  CComBSTR filter(L"Part Files (*.qpt)|*.qpt");
+  ASSERT_EQ(SafeArrayPutElement(filters.parray, &index, filter), S_OK);
+  CComBSTR name;
+  LONG code = 514;
+  EXPECT_EQ(sink_->OnFileOpenDialog(filters, 0, &name, nullptr, &code), S_OK);
+  EXPECT_EQ(code, 513);
+  EXPECT_EQ(std::wstring(name), Folder() + L"\\Bracket.qpt");
+}
+
 }  // namespace
