@@ -2,10 +2,6 @@
 
 #include "zel/pending.h"
 
-HRESULT CZELDFileAccessEvents::OnFileResolution(BSTR, BSTR, VARIANT, LONG, IDispatch*, BSTR*, LONG*) {
-  return ZELD_PENDING("CZELDFileAccessEvents::OnFileResolution", E_NOTIMPL);
-}
-
 HRESULT CZELDFileAccessEvents::OnFileWriteAccess(BSTR, LONG, IDispatch*, VARIANT_BOOL, IDispatch*, LONG, BSTR, LONG*) {
   return ZELD_PENDING("CZELDFileAccessEvents::OnFileWriteAccess", E_NOTIMPL);
 }
