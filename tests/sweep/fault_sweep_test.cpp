@@ -30,12 +30,14 @@
 #include "components/CustomComponentManager.h"
 #include "components/DocumentInfoMap.h"
 #include "components/SpecialComponentManagers.h"
+#include "core/base/SharedFlags.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
 #include "lifecycle/DialogHooks.h"
 #include "lifecycle/SaveDocumentHandler.h"
+#include "lifecycle/ZELDFileAccessEvents.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDFileUIEvents.h"
 #include "pdm/KestranaApplication.h"
@@ -373,6 +375,28 @@ Outcome PlaceThroughHost(sim::host::Corvael& host) {
         assembly == nullptr ? E_INVALIDARG : host.User().InsertThroughDialog(assembly, {}, nullptr, &chosen);
     return Number(hr) + L" " + chosen;
   });
+}
+
+// A drawing that a document opened from the PDM references is missing: the
+// designer agrees (the box's first button) and chooses it in the PDM; the
+// code and the file the host gets.
+Outcome ResolveThroughHost(sim::host::Corvael& host) {
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileAccessEvents>* sink = nullptr;
+  if (CComObject<CZELDFileAccessEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  g_bResolveThroughPDM = 1;
+  CComBSTR name(L"Cover.qdw");
+  CComBSTR library(L"");
+  CComBSTR found;
+  LONG code = 514;
+  const HRESULT hr = sink->OnFileResolution(name, library, CComVariant(), 4098, nullptr, &found, &code);
+  g_bResolveThroughPDM = 0;
+  IGNORE_RESULT(server->Deactivate());
+  return Number(hr) + L" " + Number(code) + L" " + (found ? std::wstring(found) : std::wstring());
 }
 
 std::vector<Protocol> Protocols() {
@@ -746,6 +770,11 @@ std::vector<Protocol> Protocols() {
          model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
        },
        [] { return WithHost([](sim::host::Corvael& host) { return PlaceThroughHost(host); }); },
+       {},
+       {}},
+      {"missing reference looked up in the PDM",
+       [](PdmModel& model) { model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Cover.qdw"); },
+       [] { return WithHost([](sim::host::Corvael& host) { return ResolveThroughHost(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
