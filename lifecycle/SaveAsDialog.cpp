@@ -16,6 +16,7 @@
 #include "core/base/SharedFlags.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
+#include "lifecycle/ActiveCommand.h"
 #include "lifecycle/DialogHooks.h"
 #include "lifecycle/FileDialogState.h"
 #include "lifecycle/base/PressButtonHook.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr DISPID kActiveCommandName = 0x3003323;
 constexpr DISPID kNameValueMapValue = 0x3004C02;
 constexpr DISPID kDwgDrawing = 0x7000114;
 constexpr DISPID kSaveDrawingCopy = 0x7000115;
@@ -38,13 +38,6 @@ constexpr int kCaptionSlot = 3;
 constexpr UINT kInformation = 0x40;
 constexpr UINT kYesNoQuestion = 0x24;
 constexpr UINT kExclamation = 0x30;
-
-// The internal name of the host's active command; false when it cannot be read.
-bool ReadActiveCommand(IDispatch* application, CString& command) {
-  CComPtr<IDispatch> commandManager;
-  return SUCCEEDED(hostcall::GetObject(application, hostid::kCommandManager, commandManager)) && commandManager &&
-         SUCCEEDED(hostcall::GetText(commandManager, kActiveCommandName, command));
-}
 
 // The document the context names as "TopLevelDocument", or null.
 CComPtr<IDispatch> TopLevelDocumentOf(IDispatch* context) {
@@ -142,7 +135,7 @@ HRESULT CZELDFileUIEvents::OnFileSaveAsDialog(VARIANT fileTypes, VARIANT_BOOL sa
   const bool copy = saveCopyAs != VARIANT_FALSE;
 
   CString command;
-  const bool commandKnown = ReadActiveCommand(application, command);
+  const bool commandKnown = filedialog::ReadActiveCommand(application, command);
   CString types;
   if (commandKnown) {
     IGNORE_RESULT(BuildDocTypeList(filters, types, FALSE, kExcludedOnOpen, 0));

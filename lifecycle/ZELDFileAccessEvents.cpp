@@ -2,11 +2,6 @@
 
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
-#include "zel/pending.h"
-
-HRESULT CZELDFileAccessEvents::OnFileResolution(BSTR, BSTR, VARIANT, LONG, IDispatch*, BSTR*, LONG*) {
-  return ZELD_PENDING("CZELDFileAccessEvents::OnFileResolution", E_NOTIMPL);
-}
 
 // A file not yet on disk has no PDM document to protect; any other write
 // runs the core's reservation and write-permission check, which sets the

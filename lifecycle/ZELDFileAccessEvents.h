@@ -13,6 +13,11 @@ class ATL_NO_VTABLE CZELDFileAccessEvents
   SINK_ENTRY_EX(0, DIID_FileAccessEventsSink, hostevent::kFileWriteAccess, &CZELDFileAccessEvents::OnFileWriteAccess)
   END_SINK_MAP()
 
+  // The first resolution after a markup was opened from the PDM: the
+  // markup's reference to its drawing, bound to the active drawing when the
+  // designer agrees.
+  void CheckDirectReference(IDispatch* context, BSTR* fullFileName, LONG* handlingCode);
+
   virtual HRESULT OnFileResolution(BSTR relativeFileName, BSTR libraryName, VARIANT customLogicalName, LONG timing,
                                    IDispatch* context, BSTR* fullFileName, LONG* handlingCode);
   virtual HRESULT OnFileWriteAccess(BSTR fullFileName, LONG timing, IDispatch* context, VARIANT_BOOL silent,

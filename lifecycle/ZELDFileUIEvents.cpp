@@ -15,7 +15,6 @@
 #include "pdm/PdmQuote.h"
 #include "ui/dialogs/PreFileDialog.h"
 #include "ui/dialogs/UseJoinpinsDialog.h"
-#include "zel/pending.h"
 
 namespace {
 
@@ -161,18 +160,4 @@ BOOL CZELDFileUIEvents::AskUseJoinpins(HWND parent) {
 HRESULT CZELDFileUIEvents::OnEventB802(VARIANT, LONG, BSTR* fileName, IDispatch*, LONG* handlingCode) {
   if (handlingCode == nullptr) return E_POINTER;
   return fileName != nullptr ? E_NOTIMPL : E_POINTER;
-}
-
-HRESULT CZELDFileUIEvents::OnFileOpenDialog(VARIANT, LONG, BSTR*, IDispatch*, LONG*) {
-  return ZELD_PENDING("CZELDFileUIEvents::OnFileOpenDialog", E_NOTIMPL);
-}
-
-HRESULT CZELDFileUIEvents::OnNewComponentFileDialog(BSTR, VARIANT, IDispatch*, LONG, BSTR*, BSTR*, BSTR*, VARIANT_BOOL*,
-                                                    IDispatch*, LONG, LONG*) {
-  return ZELD_PENDING("CZELDFileUIEvents::OnNewComponentFileDialog", E_NOTIMPL);
-}
-
-HRESULT CZELDFileUIEvents::OnInsertFileDialog(VARIANT, LONG, LONG, BSTR*, BSTR*, VARIANT_BOOL*, IDispatch*, IDispatch*,
-                                              LONG*) {
-  return ZELD_PENDING("CZELDFileUIEvents::OnInsertFileDialog", E_NOTIMPL);
 }

@@ -54,6 +54,10 @@ class ATL_NO_VTABLE CZELDFileUIEvents
   // Whether the component is placed by its named constraints, asking first
   // when the settings say so.
   BOOL AskUseJoinpins(HWND parent);
+  // Whether the designer loads a drawing's markup (markup 1) or a host
+  // document (0): 513, or 515 for a cancelled question. A standing choice
+  // answers without asking.
+  LONG RunPreOpenDialog(HWND parent, int& markup);
 
   // The export-attachment command that started the host's save-copy
   // command, until the save-as dialog event takes it.

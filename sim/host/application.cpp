@@ -146,6 +146,8 @@ Application::Application()
   // The internal name of the command that runs; "" between commands. Tests
   // and the runner set it with SetProperty.
   commandManager_->DefineProperty(ids::kActiveCommandName, VT_BSTR, Access::kRead, Variant::String(L""));
+  // The numeric identifier of the command that runs; 0 between commands.
+  commandManager_->DefineProperty(ids::kActiveCommandType, VT_I4, Access::kRead, Variant::Int(0));
   DefineProperty(ids::kUserInterfaceManager, VT_DISPATCH, Access::kRead, Variant::Object(userInterfaceManager_.get()));
 
   commandManager_->DefineMethod(ids::kCreateInteraction, {}, [this](const Arguments&, Variant& result) {

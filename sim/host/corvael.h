@@ -14,10 +14,13 @@
 #include "sim/host/application.h"
 #include "sim/host/document.h"
 #include "sim/host/document_host.h"
+#include "sim/host/file_dialogs.h"
 #include "sim/host/ref.h"
 #include "sim/host/variant.h"
 
 namespace sim::host {
+
+class NameValueMap;
 
 // What the designer does in Corvael's window. Each action changes the host's
 // state as Corvael would and fires the application events around it: before
@@ -74,6 +77,40 @@ class Designer : public DocumentHost {
   // 515 does nothing (E_ABORT). `chosen` (may be null) receives the name.
   HRESULT SaveThroughDialog(Document* document, bool copy, std::wstring_view proposed,
                             const std::vector<std::wstring>& filters = {}, std::wstring* chosen = nullptr);
+  // File Open: the open-dialog event announces it with the filters (those
+  // of parts, assemblies, drawings and presentations unless given) and a
+  // context that names the command the dialog runs for
+  // ("ActiveCommandInternalName", when `contextCommand` is not empty). The
+  // host acts on the code: 513 opens the file the add-in returned (a level
+  // of detail in angle brackets included; nothing without a name), 514
+  // would show its own open dialog, which this host leaves unanswered
+  // (S_FALSE, nothing opened), 515 does nothing (E_ABORT). `chosen` (may be
+  // null) receives the name; `opened` (may be null) DOES NOT AddRef.
+  HRESULT OpenThroughDialog(std::wstring_view contextCommand, const std::vector<std::wstring>& filters = {},
+                            std::wstring* chosen = nullptr, Document** opened = nullptr);
+  // A new-component command (the layout, shrinkwrap and substitute commands
+  // among them) on an open source document: the new-component-dialog event
+  // announces it with the source, the kind's filters (those of parts and
+  // assemblies unless given) and the host's proposal; the host acts on the
+  // code: 514 shows its own new-component dialog (sim/host/file_dialogs.h)
+  // with its types "Standard.QAM", "Standard.QPT", "Sheet Metal.QPT" and
+  // makes the new part or assembly, by the type chosen, under the folder and
+  // name chosen there (S_OK; E_ABORT when the dialog is cancelled); any
+  // other code does nothing (E_ABORT). `shown` (may be null) receives what
+  // the dialog ended with; `made` (may be null) DOES NOT AddRef.
+  HRESULT NewComponentThroughDialog(Document* source, const std::vector<std::wstring>& filters = {},
+                                    NewComponentDialogResult* shown = nullptr, Document** made = nullptr);
+  // Place or insert through the host's insert-file dialog, for the command
+  // that runs (the command manager's name and type, which tests set): the
+  // insert-file-dialog event announces it with the filters (those of parts
+  // and assemblies unless given) and the options map (`options`, may be
+  // null: the event gets none). The host acts on the code: 513 places the
+  // file returned (a level of detail in angle brackets included) in
+  // `assembly`, or only takes it without one (S_OK); 514 would show its own
+  // dialog, which this host leaves unanswered (S_FALSE); any other code does
+  // nothing (E_ABORT). `chosen` (may be null) receives the name.
+  HRESULT InsertThroughDialog(Document* assembly, const std::vector<std::wstring>& filters = {},
+                              NameValueMap* options = nullptr, std::wstring* chosen = nullptr);
   // Closes an open document (E_INVALIDARG otherwise); the most recently
   // opened of the remaining documents becomes active. The close event fires
   // before and after; E_ABORT when an add-in cancels.

@@ -81,6 +81,7 @@ inline constexpr DISPID kUserInputEvents = 0x3003306;
 inline constexpr DISPID kUserInterfaceEvents = 0x300DD0B;
 inline constexpr DISPID kCreateInteraction = 0x300330B;
 inline constexpr DISPID kActiveCommandName = 0x3003323;
+inline constexpr DISPID kActiveCommandType = 0x3003302;
 inline constexpr DISPID kRibbons = 0x300DD11;
 inline constexpr DISPID kEnvironments = 0x300DD04;
 
@@ -167,7 +168,10 @@ inline constexpr DISPID kOnCloseDocument = 0x3000613;
 inline constexpr DISPID kOnReleaseDocument = 0x300062A;
 
 // File-dialog events.
+inline constexpr DISPID kOnFileOpenDialog = 0x300B803;
 inline constexpr DISPID kOnFileSaveAsDialog = 0x300B804;
+inline constexpr DISPID kOnNewComponentFileDialog = 0x300B805;
+inline constexpr DISPID kOnInsertFileDialog = 0x300B806;
 
 // DrawingDocument.
 inline constexpr DISPID kIsDwgDrawing = 0x7000114;

@@ -36,12 +36,15 @@
 #include "components/DocumentStructure.h"
 #include "components/SpecialComponentManagers.h"
 #include "components/StdPartManager.h"
+#include "core/base/SharedFlags.h"
 #include "core/kernel/AddInCore.h"
 #include "core/kernel/HostAppHelper.h"
 #include "core/kernel/Settings.h"
 #include "core/kernel/UpperTierLinks.h"
 #include "core/module/ZELDAddInServer.h"
+#include "lifecycle/DialogHooks.h"
 #include "lifecycle/SaveDocumentHandler.h"
+#include "lifecycle/ZELDFileAccessEvents.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDFileUIEvents.h"
 #include "pdm/KestranaApplication.h"
@@ -676,6 +679,93 @@ Outcome SaveAsThroughHost(sim::host::Corvael& host, bool copy) {
   return Number(hr) + L" " + chosen;
 }
 
+// The action run with the add-in's file-dialog sink advised, the server
+// activated so that the handler reaches the host's Application.
+Outcome WithFileDialogSink(sim::host::Corvael& host, const std::function<Outcome()>& action) {
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileUIEvents>* sink = nullptr;
+  if (CComObject<CZELDFileUIEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kFileUI));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  const Outcome outcome = action();
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  IGNORE_RESULT(server->Deactivate());
+  return outcome;
+}
+
+// The designer opens a keyed part chosen in the PDM's selection through
+// File Open: the host's answer and the name it opened.
+Outcome OpenThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    std::wstring chosen;
+    const HRESULT hr = host.User().OpenThroughDialog(L"", {L"Part Files (*.qpt)|*.qpt"}, &chosen);
+    return Number(hr) + L" " + chosen;
+  });
+}
+
+// The designer makes a shrinkwrap of a keyed assembly: the PDM's new part
+// shown in the host's own dialog, which the designer confirms; the host's
+// answer and the file it made.
+Outcome NewComponentThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName,
+                                            sim::host::Variant::String(L"AssemblyCreateShrinkwrapCmd"));
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &assembly));
+    sim::host::DialogScript user;
+    user.QueueAnswer({sim::host::DialogAction::Click(IDOK)});
+    sim::host::Document* made = nullptr;
+    const HRESULT hr =
+        assembly == nullptr ? E_INVALIDARG : host.User().NewComponentThroughDialog(assembly, {}, nullptr, &made);
+    RemoveNewComponentDialogHook();
+    return Number(hr) + L" " + (made != nullptr ? made->FullFileName() : std::wstring());
+  });
+}
+
+// The designer places a keyed part chosen in the PDM into a keyed assembly
+// through the host's place command: the host's answer and the name placed.
+Outcome PlaceThroughHost(sim::host::Corvael& host) {
+  return WithFileDialogSink(host, [&host] {
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandType, sim::host::Variant::Int(2054));
+    host.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName,
+                                            sim::host::Variant::String(L"AssemblyPlaceComponentCmd"));
+    sim::host::Document* assembly = nullptr;
+    IGNORE_RESULT(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &assembly));
+    // The named-constraints question is escaped: the host places the part.
+    sim::host::DialogScript user;
+    std::wstring chosen;
+    const HRESULT hr =
+        assembly == nullptr ? E_INVALIDARG : host.User().InsertThroughDialog(assembly, {}, nullptr, &chosen);
+    return Number(hr) + L" " + chosen;
+  });
+}
+
+// A drawing that a document opened from the PDM references is missing: the
+// designer agrees (the box's first button) and chooses it in the PDM; the
+// code and the file the host gets.
+Outcome ResolveThroughHost(sim::host::Corvael& host) {
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  CComObject<CZELDFileAccessEvents>* sink = nullptr;
+  if (CComObject<CZELDFileAccessEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  g_bResolveThroughPDM = 1;
+  CComBSTR name(L"Cover.qdw");
+  CComBSTR library(L"");
+  CComBSTR found;
+  LONG code = 514;
+  const HRESULT hr = sink->OnFileResolution(name, library, CComVariant(), 4098, nullptr, &found, &code);
+  g_bResolveThroughPDM = 0;
+  IGNORE_RESULT(server->Deactivate());
+  return Number(hr) + L" " + Number(code) + L" " + (found ? std::wstring(found) : std::wstring());
+}
+
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
   const auto none = [](PdmModel&) {};
@@ -1158,6 +1248,35 @@ std::vector<Protocol> Protocols() {
          NameNewDocuments(model);
        },
        [] { return WithHost([](sim::host::Corvael& host) { return SaveAsThroughHost(host, true); }); },
+       {},
+       {}},
+      {"open of a keyed part chosen in the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return OpenThroughHost(host); }); },
+       {},
+       {}},
+      {"new component of a keyed assembly made by the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         NameNewDocuments(model);
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return NewComponentThroughHost(host); }); },
+       {},
+       {}},
+      {"place of a keyed part chosen in the PDM",
+       [](PdmModel& model) {
+         KeySavedDocuments(model);
+         model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Wheel.qpt");
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return PlaceThroughHost(host); }); },
+       {},
+       {}},
+      {"missing reference looked up in the PDM",
+       [](PdmModel& model) { model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Cover.qdw"); },
+       [] { return WithHost([](sim::host::Corvael& host) { return ResolveThroughHost(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
