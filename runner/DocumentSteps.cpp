@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/host/addin_boundary.h"
+#include "sim/host/components.h"
 #include "sim/host/document.h"
 #include "sim/host/hresult_text.h"
 #include "sim/host/variant.h"
@@ -90,6 +91,11 @@ HRESULT NewDocument(sim::host::Corvael& host, const std::wstring& kind, const st
   const std::wstring::size_type slash = path.find_last_of(L"\\/");
   const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
   document->Rename(path, file.substr(0, file.rfind(L'.')));
+  // Corvael's templates give every new document the summary set with an
+  // empty title, which the transfer sheets read and write.
+  document->Properties()
+      .AddSet(L"Summary Information", L"F29F85E0-4FF9-1068-AB91-08002B27B3D9")
+      ->AddProperty(L"Title", sim::host::Variant::String(L""));
   return S_OK;
 }
 

@@ -5,9 +5,11 @@
 #include <io.h>
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "sim/host/hresult_text.h"
+#include "sim/pdm/pdm_model.h"
 #include "sim/pdm/transcript.h"
 
 namespace runner {
@@ -18,6 +20,17 @@ constexpr DISPID kInitializeId = 1;
 constexpr DISPID kSetQRTCallbackId = 2;
 constexpr wchar_t kLogFileName[] = L"crvlog.err";
 constexpr wchar_t kLineHead[] = L": ZELDAddIn ";
+
+// A performance line's measured time differs at every run as well:
+// "PERFORMANCE END (0.01 seconds):..." is printed "PERFORMANCE END (... seconds):...".
+std::wstring WithoutDuration(std::wstring line) {
+  constexpr std::wstring_view kEnd = L"PERFORMANCE END (";
+  constexpr std::wstring_view kUnit = L" seconds)";
+  if (line.compare(0, kEnd.size(), kEnd) != 0) return line;
+  const std::size_t unit = line.find(kUnit, kEnd.size());
+  if (unit != std::wstring::npos) line.replace(kEnd.size(), unit - kEnd.size(), L"...");
+  return line;
+}
 
 long FileSize(const std::wstring& path) {
   FILE* file = _wfopen(path.c_str(), L"rb");
@@ -128,6 +141,29 @@ HRESULT PdmSession::Quit() {
   return S_OK;
 }
 
+HRESULT PdmSession::PrintDocuments(std::wostream& out) const {
+  if (!client_) {
+    out << L"  no Kestrana client runs\n";
+    return E_UNEXPECTED;
+  }
+  const sim::pdm::PdmModel model = client_->Core().ModelForTesting();
+  for (const sim::pdm::Record& document : model.Records(sim::pdm::Folder::kDocuments)) {
+    out << L"  document " << document.key << L": " << (document.path.empty() ? L"(no file)" : document.path) << L"\n";
+    for (const auto& [name, value] : document.fields) out << L"    " << name << L" = " << value << L"\n";
+    const sim::pdm::DocumentRecords* records = model.Book().Find(document.key);
+    if (records == nullptr || !records->structure) {
+      out << L"    structure: none\n";
+      continue;
+    }
+    out << L"    structure:";
+    if (records->structure->elements.empty()) out << L" no children";
+    for (const sim::pdm::StructureElement& element : records->structure->elements)
+      out << L" " << element.child << L" x" << element.count;
+    out << L" (end " << records->structure->endNumber << L" \"" << records->structure->endText << L"\")\n";
+  }
+  return S_OK;
+}
+
 std::vector<std::wstring> PdmSession::NewLines() {
   std::vector<std::wstring> lines = std::move(pending_);
   pending_.clear();
@@ -153,7 +189,7 @@ std::vector<std::wstring> PdmSession::NewLogLines() {
     // (the dashes and the module's version) are left out.
     const std::size_t at = line.find(head);
     if (at == std::wstring::npos || line.compare(at + head.size(), 1, L"(") == 0) continue;
-    lines.push_back(line.substr(at + head.size()));
+    lines.push_back(WithoutDuration(line.substr(at + head.size())));
   }
   return lines;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class PdmSession {
 
   // The requests and log lines since the last call, one printable line each.
   std::vector<std::wstring> NewLines();
+
+  // What the client's PDM holds of each document: its file, its fields (a
+  // reservation is the field LockUser), and the structure last sent.
+  HRESULT PrintDocuments(std::wostream& out) const;
 
  private:
   // The add-in's automation member with the client's callback.

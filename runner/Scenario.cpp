@@ -39,6 +39,7 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"pdm-initialize", {Verb::kPdmInitialize, A::kNone, "pdm-initialize", P::kBoth}},
       {"pdm-quit", {Verb::kPdmQuit, A::kNone, "pdm-quit", P::kBoth}},
       {"pdm-reconnect", {Verb::kPdmReconnect, A::kNone, "pdm-reconnect", P::kBoth}},
+      {"pdm-documents", {Verb::kPdmDocuments, A::kNone, "pdm-documents"}},
       {"pdm-request",
        {Verb::kPdmRequest, A::kRequest,
         "pdm-request <gateway method> <arguments>, for example: pdm-request GetLockUser 1001", P::kGateway}},

@@ -38,6 +38,7 @@ enum class Verb {
   kPdmInitialize,
   kPdmQuit,
   kPdmReconnect,
+  kPdmDocuments,
   kPdmRequest,
   kStdPartsLoad,
   kHandOver,

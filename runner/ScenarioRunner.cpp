@@ -100,6 +100,8 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return pdm.Quit();
     case Verb::kPdmReconnect:
       return pdm.Reconnect(loader);
+    case Verb::kPdmDocuments:
+      return pdm.PrintDocuments(out);
     case Verb::kPdmRequest:
     case Verb::kStdPartsLoad:
     case Verb::kHandOver:

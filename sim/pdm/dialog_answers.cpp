@@ -167,6 +167,9 @@ void CreateRecord(PdmModel& model, DialogProtocol& protocol, const std::wstring&
     }
     fields[protocol.start == L"StartNewVersionModal" ? L"VERSION_OF" : L"COPY_OF"] = protocol.argument;
   }
+  if (!protocol.IsCopy()) {
+    for (const auto& [name, value] : model.Dialogs().NewDocumentFields()) fields[name] = value;
+  }
   for (const auto& [name, value] : protocol.fields) fields[name] = value;
   if (protocol.IsAttachment()) {
     fields[L"ATTACHMENT_PARENT"] = model.Symbol(L"attachment_parent_zelkey").value_or(L"");

@@ -66,6 +66,13 @@ class DialogDesk {
   // name for each). Confirms of attachments and copies are not named so.
   void NameNewDocuments(std::wstring_view documentType, std::wstring_view pattern);
   std::optional<std::wstring> NameOfNewDocument(std::wstring_view documentType);
+  // A field that every document made new (not a copy) gets when its confirm
+  // creates it, unless a set step names the field: the rights of a document
+  // in work, for example.
+  void GiveNewDocuments(std::wstring_view field, std::wstring_view value) {
+    newDocumentFields_[std::wstring(field)] = std::wstring(value);
+  }
+  const DialogSymbols& NewDocumentFields() const { return newDocumentFields_; }
 
   // The protocol open now (started, not yet confirmed), null when none.
   DialogProtocol* Open();
@@ -77,6 +84,7 @@ class DialogDesk {
 
  private:
   std::map<std::wstring, std::deque<std::wstring>, IgnoringCaseLess> answers_;
+  DialogSymbols newDocumentFields_;
   struct Naming {
     std::wstring pattern;
     int made = 0;

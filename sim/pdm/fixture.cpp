@@ -39,6 +39,7 @@ class Section {
     kExtensions,
     kDialogs,
     kNewDocuments,
+    kNewDocumentFields,
     kLocalFile,
   };
 
@@ -79,6 +80,8 @@ class Section {
       kind_ = Kind::kFieldTypes;
     } else if (EqualsIgnoringCase(head, L"new documents")) {
       kind_ = Kind::kNewDocuments;
+    } else if (EqualsIgnoringCase(head, L"new document fields")) {
+      kind_ = Kind::kNewDocumentFields;
     }
     return kind_ != Kind::kNone;
   }
@@ -134,6 +137,9 @@ class Section {
         return std::nullopt;
       case Kind::kNewDocuments:
         model.Dialogs().NameNewDocuments(name, value);
+        return std::nullopt;
+      case Kind::kNewDocumentFields:
+        model.Dialogs().GiveNewDocuments(name, value);
         return std::nullopt;
       case Kind::kLocalFile:
         if (!EqualsIgnoringCase(name, L"encoding") || localFile_->folder) {

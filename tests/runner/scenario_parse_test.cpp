@@ -43,6 +43,15 @@ TEST(ScenarioParse, KestranaClientStepsNameTheirFixture) {
   EXPECT_EQ(steps[3].verb, Verb::kPdmReconnect);
 }
 
+TEST(ScenarioParse, ThePdmsDocumentsArePrintedOnlyByTheRunnerWithoutArguments) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(ParseScenario("pdm-documents\n", steps).has_value());
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].verb, Verb::kPdmDocuments);
+  EXPECT_TRUE(ParseScenario("pdm-documents 9001\n", steps).has_value());
+  EXPECT_TRUE(ParseRequests("pdm-documents\n", steps).has_value());
+}
+
 TEST(ScenarioParse, DocumentStepsNameTheirFile) {
   std::vector<Step> steps;
   ASSERT_FALSE(ParseScenario("open C:\\Work\\A.qam\nzelkey C:\\Work\\A.qam\nclose C:\\Work\\A.qam\n", steps));

@@ -66,6 +66,29 @@ TEST_F(PdmDialogProtocolTest, SetStepsTakeTheThreeEntryShapesAndRefuseBrokenOnes
   EXPECT_EQ(model.Symbol(L"UpdatePropsInApp").value_or(L""), L"TRUE");
 }
 
+TEST_F(PdmDialogProtocolTest, ANewDocumentGetsTheNewDocumentFieldsUnlessASetStepNamesThemButACopyDoesNot) {
+  client_.Core().EditModel([](PdmModel& model) {
+    model.Dialogs().GiveNewDocuments(L"DynamicRights", L"R;W");
+    model.Dialogs().GiveNewDocuments(L"StaticRights", L"L");
+    model.Dialogs().ScriptAnswer(L"ConfirmNewModal", L"C:\\Work\\Copy.crvprt");
+  });
+  ASSERT_EQ(Call(L"StartNewModal", L"DTY:QPT"), 0);
+  ASSERT_EQ(Call(L"SetNewModal", L"StaticRights=none"), 0);
+  ASSERT_EQ(client_.Prep(kConfirm).text, L"C:\\Work\\New.crvprt");
+  ASSERT_EQ(Call(L"StartCopyModal", L"1001"), 0);
+  ASSERT_EQ(client_.Prep(kConfirm).text, L"C:\\Work\\Copy.crvprt");
+
+  const PdmModel model = client_.Core().ModelForTesting();
+  const Record* made = model.FindDocumentByPath(L"C:\\Work\\New.crvprt");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Field(L"DynamicRights").value_or(L"(none)"), L"R;W");
+  EXPECT_EQ(made->Field(L"StaticRights").value_or(L"(none)"), L"none");
+  const Record* copy = model.FindDocumentByPath(L"C:\\Work\\Copy.crvprt");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Field(L"DynamicRights"), std::nullopt) << "a copy takes its source's fields only";
+  EXPECT_EQ(copy->Field(L"SHORT_DESC").value_or(L""), L"Bracket");
+}
+
 TEST_F(PdmDialogProtocolTest, NoSetStepOrConfirmWithoutAStartAndAnUnscriptedDialogIsNotShown) {
   EXPECT_EQ(Call(L"SetNewModal", L"FILE_TYPE=QPT"), -1);
   EXPECT_EQ(client_.Prep(kConfirm).text, L"");

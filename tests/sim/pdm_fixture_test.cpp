@@ -46,6 +46,8 @@ FILE_LINKNAME = W
 [dialogs]
 ConfirmNewModal = C:\Work\Plate.crvprt
 ConfirmNewModal = !
+[new document fields]
+DynamicRights = R;W
 )",
                               model, &error))
       << error;
@@ -74,6 +76,7 @@ ConfirmNewModal = !
   EXPECT_EQ(L"C:\\Work\\Plate.crvprt", model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
   EXPECT_EQ(L"!", model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
   EXPECT_EQ(std::nullopt, model.Dialogs().TakeAnswer(L"ConfirmNewModal"));
+  EXPECT_EQ((DialogSymbols{{L"DynamicRights", L"R;W"}}), model.Dialogs().NewDocumentFields());
 }
 
 struct RefusalCase {
