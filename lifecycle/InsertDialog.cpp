@@ -20,6 +20,7 @@
 #include "lifecycle/IComponentManager.h"
 #include "lifecycle/PlaceFromPDMState.h"
 #include "lifecycle/ZELDFileUIEvents.h"
+#include "lifecycle/base/PressButtonHook.h"
 #include "pdm/KestranaApplication.h"
 #include "ui/dialogs/ParaOptionDialog.h"
 
