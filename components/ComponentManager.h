@@ -12,8 +12,9 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include <map>
 #include <vector>
+
+#include "core/base/FirstSeenMap.h"
 
 class CComponentManager {
  public:
@@ -23,9 +24,10 @@ class CComponentManager {
     CString Name;
     int Replaced = 0;
   };
-  // Documents held for as long as they are keys, ordered by pointer value.
-  using RegisteredNames = std::map<CComPtr<IDispatch>, RegisteredName>;
-  using DocumentNames = std::map<CComPtr<IDispatch>, CString>;
+  // Documents held for as long as they are keys, in the order they were
+  // found in the host.
+  using RegisteredNames = FirstSeenMap<CComPtr<IDispatch>, RegisteredName>;
+  using DocumentNames = FirstSeenMap<CComPtr<IDispatch>, CString>;
   using DocumentList = std::vector<CComPtr<IDispatch>>;
 
   // The file states of GetFileState.

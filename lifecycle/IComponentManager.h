@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include "core/base/FirstSeenMap.h"
+
 class CIComponentManager {
  public:
   CIComponentManager() = default;
@@ -52,8 +54,9 @@ class CIComponentManager {
   ULONG m_bCreateSubstitutesRunning = 0;
 
  private:
-  // Documents held without a reference: they serve as identities only.
-  using Snapshot = std::map<IDispatch*, CString>;
+  // Documents held without a reference: they serve as identities only,
+  // kept in the order the host listed them so that they are marked in it.
+  using Snapshot = FirstSeenMap<IDispatch*, CString>;
 
   std::map<CString, CString> m_ChosenFiles;
   Snapshot m_Snapshot;

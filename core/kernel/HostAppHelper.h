@@ -13,13 +13,14 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include <map>
 #include <vector>
 
-// Host documents met while walking an assembly's references, ordered by
-// pointer value and held for as long as they are keys, with the number of
-// times each was met.
-using ReferencedDocumentMap = std::map<CComPtr<IDispatch>, ULONG>;
+#include "core/base/FirstSeenMap.h"
+
+// Host documents met while walking an assembly's references, in the order
+// the host listed them and held for as long as they are keys, with the
+// number of times each was met.
+using ReferencedDocumentMap = FirstSeenMap<CComPtr<IDispatch>, ULONG>;
 
 class CHostAppHelper {
  public:

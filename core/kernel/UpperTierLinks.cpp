@@ -15,18 +15,15 @@ void SetPropertyPasses(IPropertyPassLink* link) { g_propertyPasses = link; }
 void SetLevelOfDetailChoice(ILevelOfDetailChoiceLink* link) { g_levelOfDetailChoice = link; }
 void SetDWFPublisher(IDWFPublisherLink* link) { g_dwfPublisher = link; }
 
-// Before a save operation exists, none is recorded.
+// Before the save handler exists (or after it is gone) no save runs: no key
+// is the one being saved, and there is no save to unlock a document after.
 int MatchActiveKey(const CString& key) {
-  if (g_saveOperation == nullptr) return ZELD_PENDING("CSaveDocumentHandler::MatchActiveKey", 0);
+  if (g_saveOperation == nullptr) return 0;
   return g_saveOperation->MatchActiveKey(key);
 }
 
 void AddDocumentToUnlock(const CString& key) {
-  if (g_saveOperation == nullptr) {
-    ZELD_PENDING_VOID("CSaveDocumentHandler::AddDocumentToUnlock");
-    return;
-  }
-  g_saveOperation->AddDocumentToUnlock(key);
+  if (g_saveOperation != nullptr) g_saveOperation->AddDocumentToUnlock(key);
 }
 
 // The property passes' link stands from load to unload; before or after

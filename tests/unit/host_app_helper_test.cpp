@@ -264,16 +264,14 @@ class ReferencesTest : public HostAppHelperTest {
     for (Document* document : All()) counts.push_back(document->RefCountForTesting());
     return counts;
   }
+  // The entries in the map's own order: the document first, then its
+  // references as the host lists them, whatever their addresses.
   static std::vector<std::pair<IDispatch*, ULONG>> Entries(const ReferencedDocumentMap& map) {
     std::vector<std::pair<IDispatch*, ULONG>> entries;
     for (const auto& [document, count] : map) entries.emplace_back(document.p, count);
-    std::sort(entries.begin(), entries.end());
     return entries;
   }
-  static std::vector<std::pair<IDispatch*, ULONG>> Expected(std::vector<std::pair<IDispatch*, ULONG>> entries) {
-    std::sort(entries.begin(), entries.end());
-    return entries;
-  }
+  using Expected = std::vector<std::pair<IDispatch*, ULONG>>;
 
   Document* assembly_ = nullptr;
   Document* bracket_ = nullptr;
@@ -287,17 +285,32 @@ TEST_F(ReferencesTest, EachDocumentIsCountedOnceAndHeldOnlyWhileAKey) {
   {
     ReferencedDocumentMap map;
     ASSERT_EQ(helper_.CollectReferencedDocuments(assembly_, map, CHostAppHelper::kAllReferences), S_OK);
-    EXPECT_EQ(Entries(map), Expected({{assembly_, 1}, {bracket_, 1}, {sub_, 1}, {bolt_, 1}}));
+    EXPECT_EQ(Entries(map), Expected({{assembly_, 1}, {bracket_, 1}, {bolt_, 1}, {sub_, 1}}));
     std::vector<ULONG> held = before;
     for (std::size_t i = 0; i < 4; ++i) ++held[i];  // the lone part is no key
     EXPECT_EQ(Counts(), held);
 
     // A second walk of the direct references raises the counts it meets.
     ASSERT_EQ(helper_.CollectReferencedDocuments(assembly_, map, CHostAppHelper::kDirectReferences), S_OK);
-    EXPECT_EQ(Entries(map), Expected({{assembly_, 2}, {bracket_, 2}, {sub_, 2}, {bolt_, 1}}));
+    EXPECT_EQ(Entries(map), Expected({{assembly_, 2}, {bracket_, 2}, {bolt_, 1}, {sub_, 2}}));
     EXPECT_EQ(Counts(), held);
   }
   EXPECT_EQ(Counts(), before);
+}
+
+// Two parts listed in one order by one assembly and in the other by a
+// second: whatever the parts' addresses, one of the two walks would come
+// out wrong if the map followed them.
+TEST_F(ReferencesTest, TheWalkKeepsTheHostsOrderWhateverTheAddresses) {
+  Document* reversed = host_.User().NewDocument(DocumentType::kAssembly);
+  reversed->AddReference(bolt_);
+  reversed->AddReference(bracket_);
+  for (const auto& [document, expected] : {std::pair{sub_, Expected({{sub_, 1}, {bracket_, 1}, {bolt_, 1}})},
+                                           std::pair{reversed, Expected({{reversed, 1}, {bolt_, 1}, {bracket_, 1}})}}) {
+    ReferencedDocumentMap map;
+    ASSERT_EQ(helper_.CollectReferencedDocuments(document, map, CHostAppHelper::kDirectReferences), S_OK);
+    EXPECT_EQ(Entries(map), expected);
+  }
 }
 
 TEST_F(ReferencesTest, CountIsTheNumberOfDistinctDocumentsWithTheDocumentItself) {
@@ -354,7 +367,7 @@ TEST_F(ReferencesTest, FailingReadsEndOrSkipAsTheHostAnswered) {
     c.fault();
     ReferencedDocumentMap map;
     EXPECT_EQ(helper_.CollectReferencedDocuments(assembly_, map, CHostAppHelper::kDirectReferences), c.hr);
-    EXPECT_EQ(Entries(map), Expected(c.entries));
+    EXPECT_EQ(Entries(map), c.entries);
     assembly_->ClearFaults();
     assembly_->References().ClearFaults();
   }
