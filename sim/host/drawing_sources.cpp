@@ -6,33 +6,6 @@ namespace {
 constexpr wchar_t kTitleEntryName[] = L"ZELD_TITLE";
 constexpr LONG kTitleBlockType = 7;
 
-// The 0-based position of a VT_I4 index in a collection that counts from
-// `base`; -1 when the index is none of its items.
-template <class Items>
-LONG PositionOf(const VARIANT& index, const IndexBase& base, const Items& items) {
-  if (index.vt != VT_I4) return -1;
-  const LONG position = index.lVal - *base;
-  return position >= 0 && position < static_cast<LONG>(items.size()) ? position : -1;
-}
-
-template <class Out, class Items>
-HRESULT ItemOf(const VARIANT& index, const IndexBase& base, const Items& items, Out** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  const LONG position = PositionOf(index, base, items);
-  if (position < 0) return E_INVALIDARG;
-  *out = items[static_cast<std::size_t>(position)].get();
-  (*out)->AddRef();
-  return S_OK;
-}
-
-template <class Items>
-HRESULT CountOf(const Items& items, LONG* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<LONG>(items.size());
-  return S_OK;
-}
-
 BSTR Copy(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
 }  // namespace
@@ -51,12 +24,6 @@ STDMETHODIMP TitleBlockEntry::GetValues(VARIANT* first, VARIANT* second) {
   VariantInit(second);
   return VariantCopy(second, &value_);
 }
-
-STDMETHODIMP TitleBlockEntries::get_Item(VARIANT index, IHostTitleBlockEntry** entry) {
-  return ItemOf(index, base_, entries_, entry);
-}
-
-STDMETHODIMP TitleBlockEntries::get_Count(LONG* count) { return CountOf(entries_, count); }
 
 SheetItem::SheetItem(LONG type, bool titleBlock, IndexBase base)
     : type_(type), titleBlock_(titleBlock), entries_(Make<TitleBlockEntries>(std::move(base))) {}
@@ -109,18 +76,6 @@ STDMETHODIMP SheetItem::get_Entries(IHostTitleBlockEntries** entries) {
   return S_OK;
 }
 
-STDMETHODIMP SheetItems::get_Item(VARIANT index, IHostSheetItem** item) {
-  if (item == nullptr) return E_POINTER;
-  *item = nullptr;
-  const LONG position = PositionOf(index, base_, items_);
-  if (position < 0) return E_INVALIDARG;
-  *item = static_cast<IHostSheetItem*>(items_[static_cast<std::size_t>(position)].get());
-  (*item)->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP SheetItems::get_Count(LONG* count) { return CountOf(items_, count); }
-
 SheetItem* DrawingSheet::AddItem(LONG type, bool titleBlock) {
   const Ref<SheetItem> item = Make<SheetItem>(type, titleBlock && type == kTitleBlockType, base_);
   items_->Add(item.get());
@@ -140,12 +95,6 @@ STDMETHODIMP DrawingSheet::get_Items(IHostSheetItems** items) {
   return S_OK;
 }
 
-STDMETHODIMP DrawingSheets::get_Item(VARIANT index, IHostDrawingSheet** sheet) {
-  return ItemOf(index, base_, sheets_, sheet);
-}
-
-STDMETHODIMP DrawingSheets::get_Count(LONG* count) { return CountOf(sheets_, count); }
-
 STDMETHODIMP ExternalFile::get_IsLinked(VARIANT_BOOL* linked) {
   if (linked == nullptr) return E_POINTER;
   *linked = linked_ ? VARIANT_TRUE : VARIANT_FALSE;
@@ -157,12 +106,6 @@ STDMETHODIMP ExternalFile::get_FullPath(BSTR* path) {
   *path = Copy(path_);
   return S_OK;
 }
-
-STDMETHODIMP ExternalFiles::get_Item(VARIANT index, IHostExternalFile** file) {
-  return ItemOf(index, base_, files_, file);
-}
-
-STDMETHODIMP ExternalFiles::get_Count(LONG* count) { return CountOf(files_, count); }
 
 DrawingSource::DrawingSource()
     : base_(std::make_shared<LONG>(0)),

@@ -67,6 +67,35 @@ class EarlyBoundObject : public Interface {
 // How the source's collections count: 0 or 1 for their first item.
 using IndexBase = std::shared_ptr<LONG>;
 
+// A collection of the source: items by a VT_I4 index counted from the
+// source's first index, E_INVALIDARG for any other index.
+template <class Collection, class ItemInterface, class Item>
+class EarlyBoundList : public EarlyBoundObject<Collection> {
+ public:
+  explicit EarlyBoundList(IndexBase base) : base_(std::move(base)) {}
+  void Add(Item* item) { items_.emplace_back(item); }
+
+  STDMETHOD(get_Item)(VARIANT index, ItemInterface** item) override {
+    if (item == nullptr) return E_POINTER;
+    *item = nullptr;
+    if (index.vt != VT_I4) return E_INVALIDARG;
+    const LONG position = index.lVal - *base_;
+    if (position < 0 || position >= static_cast<LONG>(items_.size())) return E_INVALIDARG;
+    *item = static_cast<ItemInterface*>(items_[static_cast<std::size_t>(position)].get());
+    (*item)->AddRef();
+    return S_OK;
+  }
+  STDMETHOD(get_Count)(LONG* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = static_cast<LONG>(items_.size());
+    return S_OK;
+  }
+
+ private:
+  IndexBase base_;
+  std::vector<Ref<Item>> items_;
+};
+
 class TitleBlockEntry : public EarlyBoundObject<IHostTitleBlockEntry> {
  public:
   TitleBlockEntry(std::wstring_view name, const VARIANT& value) : name_(name), value_(value) {}
@@ -79,18 +108,7 @@ class TitleBlockEntry : public EarlyBoundObject<IHostTitleBlockEntry> {
   Variant value_;
 };
 
-class TitleBlockEntries : public EarlyBoundObject<IHostTitleBlockEntries> {
- public:
-  explicit TitleBlockEntries(IndexBase base) : base_(std::move(base)) {}
-  void Add(TitleBlockEntry* entry) { entries_.emplace_back(entry); }
-
-  STDMETHOD(get_Item)(VARIANT index, IHostTitleBlockEntry** entry) override;
-  STDMETHOD(get_Count)(LONG* count) override;
-
- private:
-  IndexBase base_;
-  std::vector<Ref<TitleBlockEntry>> entries_;
-};
+using TitleBlockEntries = EarlyBoundList<IHostTitleBlockEntries, IHostTitleBlockEntry, TitleBlockEntry>;
 
 // An item on a sheet. A title block (type 7 as Corvael makes it) also
 // answers IHostTitleBlock with its entries.
@@ -129,18 +147,7 @@ class SheetItem : public EarlyBoundObject<IHostSheetItem>, public IHostTitleBloc
   Ref<TitleBlockEntries> entries_;
 };
 
-class SheetItems : public EarlyBoundObject<IHostSheetItems> {
- public:
-  explicit SheetItems(IndexBase base) : base_(std::move(base)) {}
-  void Add(SheetItem* item) { items_.emplace_back(item); }
-
-  STDMETHOD(get_Item)(VARIANT index, IHostSheetItem** item) override;
-  STDMETHOD(get_Count)(LONG* count) override;
-
- private:
-  IndexBase base_;
-  std::vector<Ref<SheetItem>> items_;
-};
+using SheetItems = EarlyBoundList<IHostSheetItems, IHostSheetItem, SheetItem>;
 
 class DrawingSheet : public EarlyBoundObject<IHostDrawingSheet> {
  public:
@@ -159,18 +166,7 @@ class DrawingSheet : public EarlyBoundObject<IHostDrawingSheet> {
   Ref<SheetItems> items_;
 };
 
-class DrawingSheets : public EarlyBoundObject<IHostDrawingSheets> {
- public:
-  explicit DrawingSheets(IndexBase base) : base_(std::move(base)) {}
-  void Add(DrawingSheet* sheet) { sheets_.emplace_back(sheet); }
-
-  STDMETHOD(get_Item)(VARIANT index, IHostDrawingSheet** sheet) override;
-  STDMETHOD(get_Count)(LONG* count) override;
-
- private:
-  IndexBase base_;
-  std::vector<Ref<DrawingSheet>> sheets_;
-};
+using DrawingSheets = EarlyBoundList<IHostDrawingSheets, IHostDrawingSheet, DrawingSheet>;
 
 class ExternalFile : public EarlyBoundObject<IHostExternalFile> {
  public:
@@ -184,18 +180,7 @@ class ExternalFile : public EarlyBoundObject<IHostExternalFile> {
   const bool linked_;
 };
 
-class ExternalFiles : public EarlyBoundObject<IHostExternalFiles> {
- public:
-  explicit ExternalFiles(IndexBase base) : base_(std::move(base)) {}
-  void Add(ExternalFile* file) { files_.emplace_back(file); }
-
-  STDMETHOD(get_Item)(VARIANT index, IHostExternalFile** file) override;
-  STDMETHOD(get_Count)(LONG* count) override;
-
- private:
-  IndexBase base_;
-  std::vector<Ref<ExternalFile>> files_;
-};
+using ExternalFiles = EarlyBoundList<IHostExternalFiles, IHostExternalFile, ExternalFile>;
 
 class DrawingSource : public EarlyBoundObject<IHostDrawingSource> {
  public:

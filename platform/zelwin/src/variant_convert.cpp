@@ -201,7 +201,7 @@ bool ReadTime(const wchar_t*& at, long* seconds) {
   return true;
 }
 
-HRESULT ParseDate(BSTR text, double* date) {
+HRESULT ParseDate(const OLECHAR* text, double* date) {
   RETURN_HR_IF(DISP_E_TYPEMISMATCH, !text);
   const wchar_t* at = text;
   SkipBlanks(at);
@@ -226,25 +226,31 @@ HRESULT ParseDate(BSTR text, double* date) {
   return S_OK;
 }
 
-HRESULT ToDate(const Scalar& source, VARIANT* dest) {
-  double value = 0;
+// The scalar as a double; a string is read by the target type's own parser.
+HRESULT ToDouble(const Scalar& source, HRESULT (*parse)(const OLECHAR*, double*), double* value) {
   switch (source.kind) {
     case Scalar::Kind::kEmpty:
-      break;
+      *value = 0;
+      return S_OK;
     case Scalar::Kind::kInteger:
-      value = static_cast<double>(source.integer);
-      break;
+      *value = static_cast<double>(source.integer);
+      return S_OK;
     case Scalar::Kind::kReal:
     case Scalar::Kind::kDate:
-      value = source.real;
-      break;
+      *value = source.real;
+      return S_OK;
     case Scalar::Kind::kBool:
-      value = source.boolean;
-      break;
+      *value = source.boolean;
+      return S_OK;
     case Scalar::Kind::kString:
-      RETURN_IF_FAILED(ParseDate(source.string, &value));
-      break;
+      return parse(source.string, value);
   }
+  return DISP_E_TYPEMISMATCH;
+}
+
+HRESULT ToDate(const Scalar& source, VARIANT* dest) {
+  double value = 0;
+  RETURN_IF_FAILED(ToDouble(source, ParseDate, &value));
   RETURN_HR_IF(DISP_E_OVERFLOW, !(value >= kFirstDate && value <= kLastDate));
   dest->date = value;
   return S_OK;
@@ -357,23 +363,7 @@ HRESULT ToInteger(const Scalar& source, VARTYPE vt, VARIANT* dest) {
 
 HRESULT ToReal(const Scalar& source, VARTYPE vt, VARIANT* dest) {
   double value = 0;
-  switch (source.kind) {
-    case Scalar::Kind::kEmpty:
-      break;
-    case Scalar::Kind::kInteger:
-      value = static_cast<double>(source.integer);
-      break;
-    case Scalar::Kind::kReal:
-    case Scalar::Kind::kDate:
-      value = source.real;
-      break;
-    case Scalar::Kind::kBool:
-      value = source.boolean;
-      break;
-    case Scalar::Kind::kString:
-      RETURN_IF_FAILED(ParseReal(source.string, &value));
-      break;
-  }
+  RETURN_IF_FAILED(ToDouble(source, ParseReal, &value));
   if (vt == VT_R8) {
     dest->dblVal = value;
     return S_OK;
