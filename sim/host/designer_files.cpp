@@ -38,13 +38,6 @@ DocumentType TypeOfFile(std::wstring_view path, bool* known) {
   return DocumentType::kPart;
 }
 
-std::wstring DisplayNameOfFile(std::wstring_view path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of(L'.');
-  return std::wstring(dot == std::wstring_view::npos ? name : name.substr(0, dot));
-}
-
 }  // namespace
 
 HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
@@ -53,7 +46,7 @@ HRESULT Designer::OpenFile(std::wstring_view path, Document** opened) {
   bool known = false;
   const DocumentType type = TypeOfFile(path, &known);
   if (!known) return E_INVALIDARG;
-  Ref<Document> made = Make<Document>(type, DisplayNameOfFile(path), std::wstring(path));
+  Ref<Document> made = Make<Document>(type, DisplayNameOf(path), std::wstring(path));
   made->SetVisible(false);
   *opened = Adopt(made, false);
   const auto written = std::find_if(writtenFiles_.begin(), writtenFiles_.end(),

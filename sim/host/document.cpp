@@ -89,6 +89,13 @@ void Document::MarkWritten() {
   SetProperty(ids::kSaveCount, Variant::Int(SaveCount() + 1));
 }
 
+std::wstring DisplayNameOf(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of(L'.');
+  return std::wstring(dot == std::wstring_view::npos ? name : name.substr(0, dot));
+}
+
 void Document::Rename(std::wstring_view fullFileName, std::wstring_view displayName) {
   SetProperty(ids::kDisplayName, Variant::String(displayName));
   SetFullFileName(fullFileName);

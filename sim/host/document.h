@@ -35,6 +35,9 @@ enum class DocumentType : LONG {
 // the type in new documents' names and in its ribbons' names.
 const wchar_t* DocumentTypeName(DocumentType type);
 
+// The name the browser shows for a file: without folder and extension.
+std::wstring DisplayNameOf(std::wstring_view path);
+
 class Document : public DispatchObject {
  public:
   Document(DocumentType type, std::wstring displayName, std::wstring fullFileName);

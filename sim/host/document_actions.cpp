@@ -51,14 +51,6 @@ const wchar_t* ExtensionOf(DocumentType type) {
   return L"qpt";
 }
 
-// The browser shows a file's name without folder and extension.
-std::wstring DisplayNameOf(std::wstring_view path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of(L'.');
-  return std::wstring(dot == std::wstring_view::npos ? name : name.substr(0, dot));
-}
-
 std::wstring Answers(const std::vector<HRESULT>& answers) {
   if (answers.empty()) return L"no sink";
   std::wstring text;

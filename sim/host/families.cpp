@@ -161,9 +161,18 @@ HRESULT PlaceVaripieceMember(Corvael& host, Document* assembly, FamilyFactory* f
                              Document** member) {
   if (member != nullptr) *member = nullptr;
   if (family == nullptr || row >= family->RowCount()) return E_INVALIDARG;
-  const INT_PTR pressed = RunHostDialog(
-      host.App().MainWindow(), L"Member",
-      {{IDOK, L"Standard member"}, {ids::kMemberDialogMemberButton, L"Custom member..."}, {IDCANCEL, L"Cancel"}});
+  // The custom member's file is asked for through the insert-file dialog
+  // while the member dialog is still up: an add-in may answer it.
+  HRESULT customFile = S_FALSE;
+  std::wstring customName;
+  const INT_PTR pressed = RunHostDialog(host.App().MainWindow(), L"Member",
+                                        {{IDOK, L"Standard member"},
+                                         {ids::kMemberDialogMemberButton, L"Custom member...",
+                                          [&] {
+                                            customFile = host.User().InsertThroughDialog(
+                                                nullptr, {L"Part Files (*.qpt)|*.qpt"}, nullptr, &customName);
+                                          }},
+                                         {IDCANCEL, L"Cancel"}});
   Document* made = nullptr;
   if (pressed == IDOK) {
     host.App().Journal().Add(L"member dialog: standard member");
@@ -176,8 +185,12 @@ HRESULT PlaceVaripieceMember(Corvael& host, Document* assembly, FamilyFactory* f
     if (FAILED(placed)) return placed;
   } else if (pressed == ids::kMemberDialogMemberButton) {
     host.App().Journal().Add(L"member dialog: custom member");
+    // Abandoned in the file dialog (515, or 513 without a name): nothing
+    // is placed. The host's own file dialog (514) leaves the member unnamed.
+    if (FAILED(customFile)) return customFile;
     made = host.User().NewDocument(DocumentType::kPart);
     if (made == nullptr) return E_ABORT;
+    if (customFile == S_OK) made->Rename(customName, DisplayNameOf(customName));
     MakeFamilyMember(made, family, row, true);
     assembly->AddOccurrence(made);
     assembly->SetModified(true);

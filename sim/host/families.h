@@ -87,9 +87,13 @@ void MakeFamilyMember(Document* member, FamilyFactory* family, std::size_t row, 
 // The designer places a member of a Varipiece factory into an open
 // assembly: the host shows its member dialog (a real dialog window, class
 // "#32770"): OK places the row's standard member, generated at its
-// standard place and opened; the member button (3287) makes a custom
-// member of the row, a new part not yet saved, and places it; Cancel
-// abandons the placement (E_ABORT). `member` (may be null) DOES NOT AddRef.
+// standard place and opened; the member button (3287) first asks for the
+// custom member's file through the insert-file dialog event (the dialog
+// still up), then makes the custom member of the row, a new part not yet
+// saved under the file named there (unnamed when the host's own file dialog
+// is left to serve, 514), and places it; a file dialog abandoned (515, or
+// 513 without a name) abandons the placement (E_ABORT), and so does Cancel.
+// `member` (may be null) DOES NOT AddRef.
 HRESULT PlaceVaripieceMember(Corvael& host, Document* assembly, FamilyFactory* family, std::size_t row,
                              Document** member);
 

@@ -32,9 +32,18 @@ class TemplateWords {
   std::vector<WORD> words_;
 };
 
-INT_PTR CALLBACK HostDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+// The dialog's buttons ride in its user slot from WM_INITDIALOG on.
+INT_PTR CALLBACK HostDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return TRUE;
+  }
   if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const auto* buttons = reinterpret_cast<const std::vector<HostDialogButton>*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (buttons != nullptr) {
+      for (const HostDialogButton& button : *buttons)
+        if (button.id == LOWORD(wParam) && button.pressed) button.pressed();
+    }
     EndDialog(dialog, LOWORD(wParam));
     return TRUE;
   }
@@ -71,7 +80,8 @@ INT_PTR RunHostDialog(HWND owner, const std::wstring& caption, const std::vector
     out.Text(buttons[static_cast<std::size_t>(i)].text);
     out.Word(0);  // no creation data
   }
-  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), out.Template(), owner, HostDialogProc, 0);
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), out.Template(), owner, HostDialogProc,
+                                 reinterpret_cast<LPARAM>(&buttons));
 }
 
 }  // namespace sim::host

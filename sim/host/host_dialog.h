@@ -7,14 +7,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim::host {
 
 struct HostDialogButton {
+  HostDialogButton(int buttonId, std::wstring buttonText, std::function<void()> whilePressed = {})
+      : id(buttonId), text(std::move(buttonText)), pressed(std::move(whilePressed)) {}
   int id;
   std::wstring text;
+  // What the host does on the press while the dialog is still up (asks for
+  // a file, say), before the press ends the dialog; may be empty.
+  std::function<void()> pressed;
 };
 
 // The id the dialog ended with; -1 when it could not be shown.

@@ -5,11 +5,10 @@
 #include <io.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 
 #include "components/ComponentManager.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "sim/host/dialog_hookup.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/invoke.h"
@@ -23,23 +22,12 @@ using sim::host::Occurrence;
 constexpr int kAllButton = 227;
 constexpr int kThisOneButton = 228;
 
-class ReplacementTest : public RegistrationTest {
+class ReplacementTest : public HostedPdmTest {
  protected:
-  const wchar_t* Fixture() const override {
+  std::wstring OwnFixture() const override {
     return LR"(
 [symbols]
-DATPATH = C:\Vault\Data
 USERID = designer
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
 
 [attributes]
 StatusForNewVersion = .10.20.
@@ -53,7 +41,7 @@ MSG1756 = Version $(tempREVISION) exists already. Make another one?
 )";
   }
   void SetUp() override {
-    RegistrationTest::SetUp();
+    HostedPdmTest::SetUp();
     sim::host::InstallDialogScript(dialogs_);
     top_ = Keyed(L"\\Top.qam", L"7001");
     bolt_ = Keyed(L"\\Bolt.qpt", L"7002");
@@ -64,14 +52,9 @@ MSG1756 = Version $(tempREVISION) exists already. Make another one?
   void TearDown() override {
     sim::host::RemoveDialogScript();
     for (const sim::host::ScriptedDialog& shown : dialogs_.Shown()) EXPECT_TRUE(shown.refusals.empty());
-    RegistrationTest::TearDown();
+    HostedPdmTest::TearDown();
   }
 
-  static void WriteFile(const std::wstring& path) {
-    const std::filesystem::path file = sim::host::HostFilePath(path);
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "written";
-  }
   static bool FileExists(const std::wstring& path) { return _waccess(path.c_str(), 0) == 0; }
   // A document the PDM knows, opened from its file, which the designer may
   // write: status 10, write right.

@@ -3,69 +3,56 @@
 // and what the host gets back (code, file, options map), for placing parts
 // and assemblies (level of detail unless a Varigroup), spreadsheets with
 // their options, the rule's placement and the commands the add-in leaves
-// alone.
+// alone, placement by named constraints and a Varipiece factory whose
+// member the PDM makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "components/VaripieceManager.h"
+#include "core/base/SharedFlags.h"
 #include "core/kernel/Settings.h"
+#include "lifecycle/base/PressButtonHook.h"
 #include "lifecycle/PlaceFromPDMState.h"
-#include "lifecycle/ZELDFileUIEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "resource.h"
 #include "sim/host/dialog_script.h"
+#include "sim/host/families.h"
 #include "sim/host/file_manager.h"
 #include "sim/host/host_journal.h"
+#include "sim/host/joinpins.h"
 #include "sim/host/name_value_map.h"
+#include "sim/host/selection.h"
 
 namespace {
 
 using namespace registrationtest;
 using sim::host::DialogAction;
-using sim::host::Variant;
 
-class InsertDialogTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
-[symbols]
-DATPATH = C:\Vault\Data
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
-
+constexpr wchar_t kFixture[] =
+    LR"(
 [document 7101]
-path = )" +
-        Folder() +
-        LR"(\Wheel.qpt
+path = {folder}\Wheel.qpt
 FILE_TYPE = QPT
 
 [document 7102]
-path = )" +
-        Folder() +
-        LR"(\Frame.qam
+path = {folder}\Frame.qam
 FILE_TYPE = QAM
 
 [document 7103]
-path = )" +
-        Folder() +
-        LR"(\Group.qam
+path = {folder}\Group.qam
 FILE_TYPE = VARIGROUP
 
 [document 7104]
-path = )" +
-        Folder() +
-        LR"(\Table.xls
+path = {folder}\Table.xls
 FILE_TYPE = XLS
+
+[document 7105]
+path = {folder}\Screw.qpt
+FILE_TYPE = VARIPIECE
+SHORT_DESC = Screw "M6"
 
 [extensions]
 qpt = QPT VARIPIECE
@@ -76,10 +63,13 @@ dws = DWFSTD
 [texts]
 CRVT658 = The command offers no file types.
 )";
-    RegistrationTest::SetUp();
-    ASSERT_EQ(CComObject<CZELDFileUIEvents>::CreateInstance(&sink_), S_OK);
-    holder_ = sink_->GetUnknown();
-    ASSERT_EQ(sink_->DispEventAdvise(Source()), S_OK);
+
+class InsertDialogTest : public FileDialogTest {
+ protected:
+  InsertDialogTest() : FileDialogTest(L"OnInsertFileDialog") {}
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    FileDialogTest::SetUp();
     assembly_ = Track(New(DocumentType::kAssembly));
     CSettings::GetInstance()->m_bShowJoinpinsDialog = 0;
     CSettings::GetInstance()->m_bUseJoinpins = 0;
@@ -87,23 +77,8 @@ CRVT658 = The command offers no file types.
     host_.App().Files().SetLevelsOfDetail(Folder() + L"\\Group.qam", {L"Master", L"Light"});
   }
   void TearDown() override {
-    EXPECT_EQ(sink_->DispEventUnadvise(Source()), S_OK);
-    holder_.Release();
     GetPlaceFromPDMState()->m_bPlacingChosenFile = 0;
-    RegistrationTest::TearDown();
-  }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
-  IDispatch* Source() {
-    return static_cast<sim::host::DispatchObject*>(&host_.App().Events(sim::host::HostEvents::kFileUI));
-  }
-  void RunCommand(LONG type, const wchar_t* name) {
-    host_.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandType, Variant::Int(type));
-    host_.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName, Variant::String(name));
-  }
-  std::wstring DialogLine() {
-    for (const std::wstring& line : host_.App().Journal().Lines())
-      if (line.rfind(L"OnInsertFileDialog", 0) == 0) return line;
-    return L"(no event)";
+    FileDialogTest::TearDown();
   }
   // The PDM's selection dialogs shown since `from`.
   std::vector<sim::pdm::ShownDialog> SelectionsFrom(std::size_t from) {
@@ -111,9 +86,6 @@ CRVT658 = The command offers no file types.
     return std::vector<sim::pdm::ShownDialog>(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end());
   }
 
-  std::wstring fixture_;
-  CComObject<CZELDFileUIEvents>* sink_ = nullptr;
-  CComPtr<IUnknown> holder_;
   Document* assembly_ = nullptr;
 };
 
@@ -356,6 +328,101 @@ TEST_F(InsertDialogTest, TheRulesPlacementIsTrackedAndMarkedAsItsOwn) {
   const auto shown = client_.Core().ModelForTesting().Dialogs().Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, L"#Txcrvt770");
+}
+
+TEST_F(InsertDialogTest, APlacementByNamedConstraintsIsTheAddInsAndTheHostPlacesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> joinpins;  // what the chosen part offers; the assembly offers "Axis"
+    LONG code;
+    HRESULT hostPlacement;                    // S_OK: the host placed the file itself
+    std::vector<const wchar_t*> addInPlaced;  // below the folder
+    std::size_t constraints;
+    std::vector<LONG> started;
+  };
+  const Case cases[] = {
+      {"connected: placed, the host's own placement abandoned", {L"Axis"}, 515, E_ABORT, {L"\\Wheel.qpt"}, 1, {2352}},
+      {"nothing connected: taken out again, the host places it", {L"Rim"}, 513, S_OK, {}, 0, {}},
+  };
+  CSettings::GetInstance()->m_bUseJoinpins = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document* assembly = New(DocumentType::kAssembly);
+    sim::host::ConstraintsOf(*assembly).SetJoinpins({L"Axis"});
+    Document* wheel = nullptr;
+    ASSERT_EQ(host_.User().OpenDocument(Folder() + L"\\Wheel.qpt", &wheel), S_OK);
+    sim::host::ConstraintsOf(*wheel).SetJoinpins(c.joinpins);
+    // Counted while the fixture's assembly is active, as at the end.
+    ASSERT_EQ(host_.User().ActivateDocument(assembly_), S_OK);
+    Track(assembly);
+    ASSERT_EQ(host_.User().ActivateDocument(assembly), S_OK);
+    RunCommand(2054, L"AssemblyPlaceComponentCmd");
+    client_.Core().EditModel(
+        [&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"SelectDocument", Folder() + L"\\Wheel.qpt"); });
+    host_.App().Journal().Clear();
+    const std::size_t started = host_.App().StartedCommands().size();
+    EXPECT_EQ(host_.User().InsertThroughDialog(assembly, {L"Part Files (*.qpt)|*.qpt"}), c.hostPlacement);
+    EXPECT_NE(DialogLine().find(L"S_OK, code " + std::to_wstring(c.code)), std::wstring::npos) << DialogLine();
+    Lines addInPlaced;
+    for (const wchar_t* name : c.addInPlaced) addInPlaced.push_back(Folder() + name);
+    EXPECT_EQ(Placed(assembly), addInPlaced);
+    EXPECT_EQ(sim::host::ConstraintsOf(*assembly).Count(), c.constraints);
+    EXPECT_EQ(std::vector<LONG>(host_.App().StartedCommands().begin() + static_cast<std::ptrdiff_t>(started),
+                                host_.App().StartedCommands().end()),
+              c.started);
+    sim::host::SelectSetOf(*assembly).Clear();
+    ASSERT_EQ(host_.User().ActivateDocument(assembly_), S_OK);
+  }
+}
+
+TEST_F(InsertDialogTest, AVaripieceFactoryPressesTheNextMemberButtonAndTheMemberComesFromThePdm) {
+  NameNewDocuments(L"VARIPIECEUSER", L"\\Members\\U{n}.qpt");
+  ASSERT_EQ(host_.User().ActivateDocument(assembly_), S_OK);
+  RunCommand(2054, L"AssemblyPlaceComponentCmd");
+  client_.Core().EditModel(
+      [&](sim::pdm::PdmModel& m) { m.Dialogs().ScriptAnswer(L"SelectDocument", Folder() + L"\\Screw.qpt"); });
+  std::wstring chosen;
+  IGNORE_RESULT(host_.User().InsertThroughDialog(nullptr, kPlaceFilters, nullptr, &chosen));
+  EXPECT_NE(DialogLine().find(L"S_OK, code 513"), std::wstring::npos) << DialogLine();
+  EXPECT_EQ(chosen, Folder() + L"\\Screw.qpt");
+  // The factory's description waits for the member; the hook for the
+  // host's next dialog.
+  EXPECT_EQ(std::wstring(theVaripieceManager.GetInsertMode()), L"Screw \"M6\"");
+  EXPECT_NE(g_hPressButtonHook, nullptr);
+
+  // The host places the factory: its member dialog comes, no designer
+  // touches it.
+  Document* factory = nullptr;
+  ASSERT_EQ(host_.User().OpenDocument(chosen, &factory), S_OK);
+  sim::host::FamilyFactory* family =
+      sim::host::MakeFamilyFactory(host_, factory, {L"Screw", L"DIN-912"}, {{L"M6X20.qpt", L"Screw M6x20"}});
+  ASSERT_EQ(host_.User().ActivateDocument(assembly_), S_OK);
+  host_.App().Journal().Clear();
+  const std::size_t selections = client_.Core().ModelForTesting().Dialogs().Shown().size();
+  Document* member = nullptr;
+  ASSERT_EQ(sim::host::PlaceVaripieceMember(host_, assembly_, family, 0, &member), S_OK);
+  ASSERT_NE(member, nullptr);
+  // From here on the host's references stay as they are.
+  ASSERT_EQ(host_.User().ActivateDocument(assembly_), S_OK);
+  Track(factory);
+  Track(member);
+
+  const std::wstring memberFile = Folder() + L"\\Members\\U1.qpt";
+  const Lines journal = host_.App().Journal().Lines();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), L"member dialog: custom member"), journal.end());
+  EXPECT_NE(DialogLine().find(L"S_OK, code 513, file '" + memberFile + L"'"), std::wstring::npos) << DialogLine();
+  EXPECT_EQ(member->FullFileName(), memberFile);
+  EXPECT_EQ(Placed(assembly_), Lines{memberFile});
+  EXPECT_EQ(std::wstring(g_strVaripieceMemberFileName), memberFile);
+  // The member's record is the PDM's, with the factory's description; the
+  // PDM's selection was not shown again for it.
+  const sim::pdm::Record* record = RecordOf(memberFile);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->fields.at(L"SHORT_DESC"), L"Screw \"M6\"");
+  for (const sim::pdm::ShownDialog& shown : SelectionsFrom(selections)) EXPECT_NE(shown.procedure, L"SelectDocument");
+  // The pressed dialog is gone, and the hook with it.
+  EXPECT_EQ(g_hPressButtonHook, nullptr);
+  EXPECT_EQ(g_bButtonPressed, 0u);
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "lifecycle/DialogHooks.h"
-#include "lifecycle/ZELDFileUIEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "resource.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/file_dialogs.h"
@@ -24,28 +23,10 @@ using sim::host::DialogAction;
 using sim::pdm::RequestKind;
 using sim::pdm::RequestMatcher;
 
-class NewComponentDialogTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
-[symbols]
-DATPATH = C:\Vault\Data
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
-
+constexpr wchar_t kFixture[] =
+    LR"(
 [document 8002]
-path = )" +
-        Folder() +
-        LR"(\Cart.qam
+path = {folder}\Cart.qam
 FILE_TYPE = QAM
 
 [document type QAM]
@@ -66,31 +47,19 @@ crvt254 = The PDM made no part or assembly.
 crvt256 = The component is not made.
 CRVT585 = Reserve the new document?
 )";
-    RegistrationTest::SetUp();
-    ASSERT_EQ(CComObject<CZELDFileUIEvents>::CreateInstance(&sink_), S_OK);
-    holder_ = sink_->GetUnknown();
-    ASSERT_EQ(sink_->DispEventAdvise(Source()), S_OK);
-    ASSERT_EQ(host_.User().OpenDocument(Folder() + L"\\Cart.qam", &source_), S_OK);
-    Track(source_);
+
+class NewComponentDialogTest : public FileDialogTest {
+ protected:
+  NewComponentDialogTest() : FileDialogTest(L"OnNewComponentFileDialog") {}
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    FileDialogTest::SetUp();
+    source_ = OpenKeyed(L"Cart.qam");
   }
   void TearDown() override {
-    EXPECT_EQ(sink_->DispEventUnadvise(Source()), S_OK);
-    holder_.Release();
     EXPECT_EQ(g_hNewComponentDialogHook, nullptr) << "no hook left";
     RemoveNewComponentDialogHook();
-    RegistrationTest::TearDown();
-  }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
-  IDispatch* Source() {
-    return static_cast<sim::host::DispatchObject*>(&host_.App().Events(sim::host::HostEvents::kFileUI));
-  }
-  void RunCommand(const wchar_t* name) {
-    host_.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName, sim::host::Variant::String(name));
-  }
-  std::wstring DialogLine() {
-    for (const std::wstring& line : host_.App().Journal().Lines())
-      if (line.rfind(L"OnNewComponentFileDialog", 0) == 0) return line;
-    return L"(no event)";
+    FileDialogTest::TearDown();
   }
   // The new document's protocol in the PDM, null when none started.
   const sim::pdm::DialogProtocol* LastProtocol() {
@@ -101,10 +70,7 @@ CRVT585 = Reserve the new document?
   // Back to the source, which the host's new component made inactive.
   void ActivateSource() { ASSERT_EQ(host_.User().ActivateDocument(source_), S_OK); }
 
-  std::wstring fixture_;
   sim::pdm::PdmModel model_;
-  CComObject<CZELDFileUIEvents>* sink_ = nullptr;
-  CComPtr<IUnknown> holder_;
   Document* source_ = nullptr;
 };
 

@@ -12,8 +12,7 @@
 
 #include "core/kernel/Settings.h"
 #include "lifecycle/FileDialogState.h"
-#include "lifecycle/ZELDFileUIEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "resource.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/file_manager.h"
@@ -25,46 +24,20 @@ namespace {
 using namespace registrationtest;
 using sim::host::DialogAction;
 
-class OpenDialogTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    markup_ = zeltest::ProcessTempPath("open_dialog", ".dwf");
-    std::ofstream(markup_) << "markup";
-    fixture_ =
-        LR"(
-[symbols]
-DATPATH = C:\Vault\Data
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
-
+constexpr wchar_t kFixture[] =
+    LR"(
 [document 7001]
-path = )" +
-        Folder() +
-        LR"(\Bracket.qpt
+path = {folder}\Bracket.qpt
 DynamicRights = W
 
 [document 7002]
-path = )" +
-        Folder() +
-        LR"(\Frame.qam
+path = {folder}\Frame.qam
 
 [document 7003]
-path = )" +
-        Folder() +
-        LR"(\Sheet.qdw
+path = {folder}\Sheet.qdw
 DynamicRights = W
 FILE_TYPE = QDW
-DOCNAME0 = )" +
-        Folder() +
-        LR"(\Bracket.qdw
+DOCNAME0 = {folder}\Bracket.qdw
 references = 7001
 MarkupFileNum = 0
 
@@ -77,30 +50,19 @@ dwf = DWF_MARKUP DWF
 [texts]
 CRVT639 = No drawing shows this part.
 )";
-    RegistrationTest::SetUp();
-    ASSERT_EQ(CComObject<CZELDFileUIEvents>::CreateInstance(&sink_), S_OK);
-    holder_ = sink_->GetUnknown();
-    ASSERT_EQ(sink_->DispEventAdvise(Source()), S_OK);
+
+class OpenDialogTest : public FileDialogTest {
+ protected:
+  OpenDialogTest() : FileDialogTest(L"OnFileOpenDialog") {}
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    markup_ = zeltest::ProcessTempPath("open_dialog", ".dwf");
+    std::ofstream(markup_) << "markup";
+    FileDialogTest::SetUp();
   }
   void TearDown() override {
-    EXPECT_EQ(sink_->DispEventUnadvise(Source()), S_OK);
-    holder_.Release();
-    RegistrationTest::TearDown();
+    FileDialogTest::TearDown();
     std::filesystem::remove(markup_);
-  }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
-  IDispatch* Source() {
-    return static_cast<sim::host::DispatchObject*>(&host_.App().Events(sim::host::HostEvents::kFileUI));
-  }
-  Document* OpenKeyed(const wchar_t* name) {
-    Document* document = nullptr;
-    EXPECT_EQ(host_.User().OpenDocument(Folder() + L"\\" + name, &document), S_OK);
-    return Track(document);
-  }
-  std::wstring DialogLine() {
-    for (const std::wstring& line : host_.App().Journal().Lines())
-      if (line.rfind(L"OnFileOpenDialog", 0) == 0) return line;
-    return L"(no event)";
   }
   void Markups(const wchar_t* count, const std::wstring& file) {
     client_.Core().EditModel([&](sim::pdm::PdmModel& m) {
@@ -110,9 +72,6 @@ CRVT639 = No drawing shows this part.
   }
 
   std::filesystem::path markup_;
-  std::wstring fixture_;
-  CComObject<CZELDFileUIEvents>* sink_ = nullptr;
-  CComPtr<IUnknown> holder_;
 };
 
 const std::vector<std::wstring> kPartFilter = {L"Part Files (*.qpt)|*.qpt"};

@@ -1,15 +1,21 @@
-// Reference resolution against the simulated Corvael and Kestrana: when the
-// question comes (timing, the open's flag, an assembly copy, a part without
-// internal name), what Yes and No do, and the markup's cycle of binding its
-// reference to the active drawing.
+// The file-access events against the simulated Corvael and Kestrana:
+// reference resolution (when the question comes: timing, the open's flag,
+// an assembly copy, a part without internal name; what Yes and No do; the
+// markup's cycle of binding its reference to the active drawing) and the
+// write access (a new file asks nothing, a file on disk is written or
+// refused as the save check decides).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/base/SharedFlags.h"
+#include "core/kernel/Settings.h"
 #include "lifecycle/FileDialogState.h"
 #include "lifecycle/ZELDFileAccessEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
+#include "resource.h"
+#include "sim/host/dialog_script.h"
 #include "sim/host/name_value_map.h"
 
 namespace {
@@ -17,23 +23,10 @@ namespace {
 using namespace registrationtest;
 using sim::host::Variant;
 
-class ReferenceResolutionTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
+constexpr wchar_t kFixture[] =
+    LR"(
 [symbols]
-DATPATH = C:\Vault\Data
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
+USERID = designer
 
 [extensions]
 qdw = QDW
@@ -45,8 +38,16 @@ crvt565 = File
 crvt566 = Library
 crvt567 = Look it up in the PDM?
 CRVT633 = Bind the markup to the active drawing?
+CRVT584 = Reserved by another user.
+CRVT590 = No write right.
+crvt540 = Ask the administrator.
 )";
-    RegistrationTest::SetUp();
+
+class ReferenceResolutionTest : public HostedPdmTest {
+ protected:
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    HostedPdmTest::SetUp();
     ASSERT_EQ(CComObject<CZELDFileAccessEvents>::CreateInstance(&sink_), S_OK);
     holder_ = sink_->GetUnknown();
     g_bResolveThroughPDM = 1;
@@ -56,9 +57,8 @@ CRVT633 = Bind the markup to the active drawing?
     g_bResolveThroughPDM = 0;
     theIComponentManager.m_bAssemblyCopyRunning = 0;
     CFileDialogState::DeleteInstance();
-    RegistrationTest::TearDown();
+    HostedPdmTest::TearDown();
   }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
 
   // The event's answer: its result, code and file.
   struct Answer {
@@ -76,7 +76,6 @@ CRVT633 = Bind the markup to the active drawing?
     return {hr, code, found ? std::wstring(found) : std::wstring()};
   }
 
-  std::wstring fixture_;
   CComObject<CZELDFileAccessEvents>* sink_ = nullptr;
   CComPtr<IUnknown> holder_;
 };
@@ -160,6 +159,69 @@ TEST_F(ReferenceResolutionTest, AMarkupsReferenceIsBoundToTheActiveDrawingOnceTh
   const Answer same = Resolve(L"Sheet.qdw", 4098, context.get());
   EXPECT_EQ(same.code, 514);
   EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
+TEST_F(ReferenceResolutionTest, ANewFileAsksNothingAndAWriteOnDiskIsRefusedAsTheSaveCheckDecides) {
+  struct Case {
+    const char* name;
+    bool onDisk;
+    // The PDM's document 7301: its rights and who holds it ("": nobody).
+    const wchar_t* dynamicRights;
+    const wchar_t* lockUser;
+    UINT askNoPermission;
+    LONG code;
+    const wchar_t* question;  // the question without write right; null: none
+  };
+  const Case cases[] = {
+      {"a new file: nothing asked, the code untouched", false, L"", L"other", 1, 514, nullptr},
+      {"refused: reserved by another user, the designer says no", true, L"", L"other", 1, 515,
+       L"Reserved by another user.\nAsk the administrator."},
+      {"refused: no write right, the question switched off", true, L"", L"", 0, 515, nullptr},
+      {"written: the designer may write", true, L"W", L"", 1, 514, nullptr},
+  };
+  // Active while the parts are counted and written: the host's reference
+  // to its active document stays where it is.
+  Document* anchor = New(DocumentType::kDrawing);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = Folder() + L"\\Bolt" + std::to_wstring(++n) + L".qpt";
+    if (c.onDisk) WriteFile(path);
+    client_.Core().EditModel([&](sim::pdm::PdmModel& m) {
+      sim::pdm::Record& record = m.PutDocument(L"7301");
+      m.SetPath(record, path);
+      record.fields[L"DynamicRights"] = c.dynamicRights;
+      record.fields[L"LockUser"] = c.lockUser;
+    });
+    Document* part = New(DocumentType::kPart);
+    ASSERT_EQ(host_.User().ActivateDocument(anchor), S_OK);
+    Track(part);
+    part->SetProperty(sim::host::ids::kFullFileName, Variant::String(path));
+    Core()->SetKeyForDocument(part, L"7301");
+    CSettings* settings = CSettings::GetInstance();
+    settings->m_bMsgForNoPermission = c.askNoPermission;
+    settings->m_bMsgForNoPermissionResponse = 0;
+    settings->m_nToAllAnswer1 = 0;
+    settings->m_nToAllAnswer2 = 0;
+    sim::host::DialogScript user;
+    if (c.question != nullptr) user.QueueAnswer({sim::host::DialogAction::Escape()});
+    Requests();
+
+    LONG code = 514;
+    EXPECT_EQ(sink_->OnFileWriteAccess(CComBSTR(path.c_str()), 4097, nullptr, VARIANT_FALSE, part, 0, CComBSTR(L"Edit"),
+                                       &code),
+              S_OK);
+    EXPECT_EQ(code, c.code);
+    const std::vector<sim::host::ScriptedDialog> shown = user.Shown();
+    ASSERT_EQ(shown.size(), c.question != nullptr ? 1u : 0u);
+    if (c.question != nullptr) {
+      const sim::host::ShownControl* text = shown[0].views[0].Find(IDC_MSGBOX_TEXT);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text, c.question);
+    }
+    EXPECT_EQ(Requests().empty(), !c.onDisk) << "a new file is not asked about";
+    EXPECT_TRUE(boxes_.Shown().empty());
+  }
 }
 
 }  // namespace

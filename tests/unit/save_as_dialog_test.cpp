@@ -15,8 +15,7 @@
 
 #include "lifecycle/DialogHooks.h"
 #include "lifecycle/SaveDocumentHandler.h"
-#include "lifecycle/ZELDFileUIEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "sim/host/dialog_script.h"
 #include "sim/host/file_dialogs.h"
 #include "sim/host/host_files.h"
@@ -29,46 +28,24 @@ using namespace registrationtest;
 using sim::host::DialogAction;
 using sim::host::Variant;
 
-class SaveAsDialogTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
+constexpr wchar_t kFixture[] =
+    LR"(
 [symbols]
-DATPATH = C:\Vault\Data
 USERGROUPS = Reviewers
-WSPATH = )" +
-        Folder() +
-        LR"(\Workspace\
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
+WSPATH = {folder}\Workspace\
 
 [document 6001]
-path = )" +
-        Folder() +
-        LR"(\Bracket.qpt
+path = {folder}\Bracket.qpt
 DynamicRights = W
 
 SHORT_DESC = Bracket "short"
 
 [document 6002]
-path = )" +
-        Folder() +
-        LR"(\Frame.dwg
+path = {folder}\Frame.dwg
 DynamicRights = W
 
 [document 6003]
-path = )" +
-        Folder() +
-        LR"(\Locked.qpt
+path = {folder}\Locked.qpt
 DynamicRights = R
 
 [attributes]
@@ -81,46 +58,25 @@ crvt538 = #ZELKEY may not be written.
 crvt539 = Save a new document?
 crvt320 = The document has no PDM key.
 )";
-    RegistrationTest::SetUp();
+
+class SaveAsDialogTest : public FileDialogTest {
+ protected:
+  SaveAsDialogTest() : FileDialogTest(L"OnFileSaveAsDialog") {}
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    FileDialogTest::SetUp();
     NameNewDocuments(L"PNG", L"\\Images\\I{n}.PNG");
     NameNewDocuments(L"DTY:CRVDWG", L"\\Drawings\\D{n}.dwg");
     NameNewDocuments(L"DWG", L"\\Drawings\\Copy{n}.dwg");
-    ASSERT_EQ(CComObject<CZELDFileUIEvents>::CreateInstance(&sink_), S_OK);
-    holder_ = sink_->GetUnknown();
-    ASSERT_EQ(sink_->DispEventAdvise(Source()), S_OK);
     Requests();
   }
   void TearDown() override {
-    EXPECT_EQ(sink_->DispEventUnadvise(Source()), S_OK);
-    holder_.Release();
     EXPECT_EQ(g_hSaveAsDialogHook, nullptr) << "no hook left";
     RemoveSaveAsDialogHook();
     g_strForcedSaveFileName.Empty();
     CSaveDocumentHandler::DeleteInstance();
-    RegistrationTest::TearDown();
+    FileDialogTest::TearDown();
   }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
-  IDispatch* Source() {
-    return static_cast<sim::host::DispatchObject*>(&host_.App().Events(sim::host::HostEvents::kFileUI));
-  }
-  void RunCommand(const wchar_t* name) {
-    host_.App().CommandManager().SetProperty(sim::host::ids::kActiveCommandName, Variant::String(name));
-  }
-  Document* OpenKeyed(const wchar_t* name) {
-    Document* document = nullptr;
-    EXPECT_EQ(host_.User().OpenDocument(Folder() + L"\\" + name, &document), S_OK);
-    return Track(document);
-  }
-  // The journal's line of the file-dialog event: its code and file.
-  std::wstring DialogLine() {
-    for (const std::wstring& line : host_.App().Journal().Lines())
-      if (line.rfind(L"OnFileSaveAsDialog", 0) == 0) return line;
-    return L"(no event)";
-  }
-
-  std::wstring fixture_;
-  CComObject<CZELDFileUIEvents>* sink_ = nullptr;
-  CComPtr<IUnknown> holder_;
 };
 
 TEST_F(SaveAsDialogTest, AKeyedPartSavedAsGetsThePdmsNameAndItsRecordTheNewKeyBeforeTheSave) {

@@ -15,7 +15,7 @@
 #include "lifecycle/PlaceFromPDMState.h"
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "sim/host/dispatch_object.h"
 
 namespace {
@@ -42,59 +42,38 @@ sim::host::Ref<sim::host::DispatchObject> SaveContext(const std::wstring& copyNa
   return context;
 }
 
-class SaveEventTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
-[symbols]
-DATPATH = C:\Vault\Data
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
-
+constexpr wchar_t kFixture[] =
+    LR"(
 [texts]
 crvt548 = Kestrana cannot be reached.
 crvt538 = #ZELKEY may not be written by you.
 
 [document 5001]
-path = )" +
-        Folder() +
-        LR"(\Reserved.qpt
+path = {folder}\Reserved.qpt
 DynamicRights = W
 
 [document 5002]
-path = )" +
-        Folder() +
-        LR"(\Foreign.qpt
+path = {folder}\Foreign.qpt
 DynamicRights = R
 
 [document 5003]
-path = )" +
-        Folder() +
-        LR"(\Held.qdw
+path = {folder}\Held.qdw
 DynamicRights = W
 LockUser = designer
 
 [document 5004]
-path = )" +
-        Folder() +
-        LR"(\Free.qdw
+path = {folder}\Free.qdw
 DynamicRights = W
 
 [document 5005]
-path = )" +
-        Folder() +
-        LR"(\Copies\Free.qdw
-)" + extraFixture_;
-    RegistrationTest::SetUp();
+path = {folder}\Copies\Free.qdw
+)";
+
+class SaveEventTest : public HostedPdmTest {
+ protected:
+  std::wstring OwnFixture() const override { return kFixture + extraFixture_; }
+  void SetUp() override {
+    HostedPdmTest::SetUp();
     Core()->LoadStringSlot(9, 548);
     CComObject<CZELDApplicationEvents>* sink = nullptr;
     ASSERT_EQ(CComObject<CZELDApplicationEvents>::CreateInstance(&sink), S_OK);
@@ -105,9 +84,8 @@ path = )" +
     sink_.Release();  // the pipeline goes with the application sink
     GetPlaceFromPDMState()->Reset();
     theIComponentManager.m_bCreateSubstitutesRunning = 0;
-    RegistrationTest::TearDown();
+    HostedPdmTest::TearDown();
   }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
 
   // Opens the files (the last one active) and tracks the host's references
   // of each from then on.
@@ -156,7 +134,6 @@ path = )" +
 
   // The configuration allows PDM locks unless a test says otherwise.
   std::wstring extraFixture_ = L"\n[attributes]\nLockAllowed = 1\n";
-  std::wstring fixture_;
   CComPtr<CComObject<CZELDApplicationEvents>> sink_;
   std::vector<int> ran_;
 };

@@ -18,7 +18,7 @@
 #include "lifecycle/SaveDocumentHandler.h"
 #include "lifecycle/ZELDApplicationEvents.h"
 #include "lifecycle/ZELDUserInputEvents.h"
-#include "registration_support.h"
+#include "hosted_pdm_test.h"
 #include "sim/host/control_definitions.h"
 #include "sim/host/dialog_hookup.h"
 #include "sim/host/dialog_script.h"
@@ -37,24 +37,10 @@ constexpr LONG kNotHandled = 514;
 constexpr LONG kCancel = 515;
 constexpr int kPromptUpdateButton = 279;
 
-class SaveStepsTest : public RegistrationTest {
- protected:
-  void SetUp() override {
-    fixture_ =
-        LR"(
+constexpr wchar_t kFixture[] =
+    LR"(
 [symbols]
-DATPATH = C:\Vault\Data
 USERID = designer
-
-[field types]
-FILE_LINKNAME = W
-FILE_NAME = W
-
-[client]
-current document = 4000
-
-[document 4000]
-FILE_NAME = Seed
 
 [texts]
 crvt550 = Synchronizing structure
@@ -71,43 +57,43 @@ PublishDWFMode = 1
 JobDWFCreation = DWFJob
 
 [document 2001]
-path = )" +
-        Folder() +
-        LR"(\Model.qpt
+path = {folder}\Model.qpt
 FILE_TYPE = QPT
 SHORT_DESC = Bracket
 DynamicRights = W
 
 [document 2002]
-path = )" +
-        Folder() +
-        LR"(\Sheet.qdw
+path = {folder}\Sheet.qdw
 FILE_TYPE = A
 references = 2001
 
 [document 2003]
-path = )" +
-        Folder() +
-        LR"(\Copies\Sheet.qdw
+path = {folder}\Copies\Sheet.qdw
 FILE_TYPE = a
 
 [document 2005]
-path = )" +
-        Folder() +
-        LR"(\Cart.qam
+path = {folder}\Cart.qam
 FILE_TYPE = QAM
 DynamicRights = R
 
 [document 2004]
 path = C:\Vault\Data\Sim\Known.fsat
 FILE_LINKNAME = $$(DATPATH)\SIM\KNOWN.FSAT
+
+# The parts' transfer file names no field: a custom standard part gets its
+# record with an empty field list.
+[configuration QPT]
+TransferDataFile = {folder}\Transfer\qpt.txt
+
+[file {folder}\Transfer\qpt.txt]
+| [Summary Information]
 )";
-    // The parts' transfer file names no field: a custom standard part gets
-    // its record with an empty field list.
-    const std::wstring transfer = Folder() + L"\\Transfer\\qpt.txt";
-    fixture_ += L"\n[configuration QPT]\nTransferDataFile = " + transfer + L"\n\n[file " + transfer +
-                L"]\n| [Summary Information]\n";
-    RegistrationTest::SetUp();
+
+class SaveStepsTest : public HostedPdmTest {
+ protected:
+  std::wstring OwnFixture() const override { return kFixture; }
+  void SetUp() override {
+    HostedPdmTest::SetUp();
     sim::host::InstallDialogScript(dialogs_);
     NameNewDocuments(L"SAT", L"\\Design\\D{n}.fsat");
     NameNewDocuments(L"X_T", L"\\Design\\X{n}.x_t");
@@ -119,9 +105,8 @@ FILE_LINKNAME = $$(DATPATH)\SIM\KNOWN.FSAT
     CSaveDocumentHandler::DeleteInstance();
     sim::host::RemoveDialogScript();
     CSettings::DeleteInstanceForTesting();
-    RegistrationTest::TearDown();
+    HostedPdmTest::TearDown();
   }
-  const wchar_t* Fixture() const override { return fixture_.c_str(); }
 
   // A document opened or made, then tracked with another document active,
   // so that the host's reference to its active document stays where it is.
@@ -171,7 +156,6 @@ FILE_LINKNAME = $$(DATPATH)\SIM\KNOWN.FSAT
     return types;
   }
 
-  std::wstring fixture_;
   sim::host::DialogScript dialogs_;
   Document* anchor_ = nullptr;
   CSaveDocumentHandler* handler_ = nullptr;
