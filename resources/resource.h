@@ -71,3 +71,10 @@
 #define IDC_LOD_GROUP 219
 #define IDC_LOD_NAMES 221
 #define IDC_LOD_DONT_SHOW 218
+
+// The questions whether new components go to the PDM now (CTransferModeDialog,
+// CTransferCopyModeDialog): the question, its icon, and OK, Always, Cancel.
+#define IDD_TRANSFERMODE 250
+#define IDC_TRANSFERMODE_QUESTION 241
+#define IDC_TRANSFERMODE_ICON 243
+#define IDC_TRANSFERMODE_ALWAYS 244

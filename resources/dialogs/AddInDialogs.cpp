@@ -12,3 +12,4 @@
 #include "dialogs/UseJoinpinsDialog.dlg"
 #include "dialogs/ParaOptionDialog.dlg"
 #include "dialogs/LODDialog.dlg"
+#include "dialogs/TransferModeDialog.dlg"

@@ -97,7 +97,9 @@ ShownControl ReadControl(HWND dialog, HWND control, const DialogUnits& units) {
   shown.check = checkable ? static_cast<int>(SendMessageW(control, BM_GETCHECK, 0, 0)) : BST_UNCHECKED;
   shown.defaultButton = shown.kind == ControlKind::kPushButton && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   shown.focused = GetFocus() == control;
-  shown.icon = shown.kind == ControlKind::kText && SendMessageW(control, STM_GETICON, 0, 0) != 0;
+  shown.shownIcon =
+      shown.kind == ControlKind::kText ? reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)) : nullptr;
+  shown.icon = shown.shownIcon != nullptr;
   RECT placed;
   GetWindowRect(control, &placed);
   POINT topLeft{placed.left, placed.top};

@@ -25,6 +25,7 @@ struct ShownControl {
   RECT rect;                        // in dialog units, in the dialog's client area
   std::vector<std::wstring> items;  // a combo box's items, in order
   bool icon;                        // a static control shows an icon (STM_GETICON)
+  HICON shownIcon;                  // which icon it shows; null when none
 };
 
 struct DialogView {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fixture_module.h"
 
 namespace {
@@ -106,6 +108,19 @@ TEST(SystemIconTest, AStaticControlShowsTheSystemsQuestionIcon) {
   SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(question), 0);
   EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)), question);
   DestroyWindow(icon);
+}
+
+TEST(SystemIconTest, EachSystemIconIsSharedAndTellsItselfApartFromTheOthers) {
+  const LPCWSTR ids[] = {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK};
+  std::vector<HICON> loaded;
+  for (const LPCWSTR id : ids) {
+    SCOPED_TRACE(reinterpret_cast<ULONG_PTR>(id));
+    const HICON icon = LoadIconW(nullptr, id);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, id), icon);
+    for (const HICON other : loaded) EXPECT_NE(icon, other);
+    loaded.push_back(icon);
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "lifecycle/ZELDFileUIEvents.h"
 #include "pdm/KestranaApplication.h"
 #include "pdm_test_support.h"
+#include "resource.h"
 #include "simulated_pdm.h"
 #include "sim/host/components.h"
 #include "sim/host/corvael.h"
@@ -549,6 +550,23 @@ Outcome SaveWithNewComponents(sim::host::Corvael& host, sim::host::Document* ass
   const int answer = theComponentManager.AskTransferNewComponents();
   if (answer == 1) IGNORE_RESULT(theComponentManager.TransferNewComponentsOnSave());
   return Number(answer) + L" " + made->FullFileName();
+}
+
+// The same assembly and part where the PDM's configuration asks before
+// components are handed over; the designer answers Always, which goes back
+// into the configuration.
+void KeyAssemblyAndPartAsking(PdmModel& model) {
+  KeyAssemblyAndPart(model);
+  model.SetConfiguration(L"Corvael", L"TransferCopiedComponentsMode", L"2");
+  model.SetConfiguration(L"Corvael", L"TransferComponentsMode", L"2");
+}
+
+Outcome AnsweringAlways(
+    const std::function<Outcome(sim::host::Corvael&, sim::host::Document*, sim::host::Occurrence*)>& command) {
+  sim::host::DialogScript user;
+  user.QueueAnswer({sim::host::DialogAction::Click(IDC_TRANSFERMODE_ALWAYS)});
+  const Outcome outcome = WithActiveAssembly(command);
+  return outcome + L" asked " + Number(static_cast<int>(user.Shown().size()));
 }
 
 Outcome ReplaceComponent(int mode, sim::host::Occurrence* picked) {
@@ -1058,6 +1076,16 @@ std::vector<Protocol> Protocols() {
       {"new components handed over on save",
        KeyAssemblyAndPart,
        [] { return WithActiveAssembly(SaveWithNewComponents); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"copied components handed over after the question, answered Always",
+       KeyAssemblyAndPartAsking,
+       [] { return AnsweringAlways(CopyCommand); },
+       {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
+       {}},
+      {"new components handed over on save after the question, answered Always",
+       KeyAssemblyAndPartAsking,
+       [] { return AnsweringAlways(SaveWithNewComponents); },
        {{L"CrvTransferComponentsMode", L"FALSE"}, {L"CrvSaveAllButton", L"FALSE"}, {L"CrvSaveAll", L"0"}},
        {}},
       {"component replaced by a PDM copy",
