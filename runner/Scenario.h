@@ -56,6 +56,10 @@ enum class Verb {
   kButtons,
   kEnvironment,
   kUserInterface,
+  kFileOpen,
+  kPlaceComponentThroughDialog,
+  kPdmResolveReferences,
+  kJoinpins,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as

@@ -135,6 +135,14 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return EnterEnvironment(host, step.word, out);
     case Verb::kUserInterface:
       return PrintUserInterface(host, out);
+    case Verb::kFileOpen:
+      return OpenDocumentThroughDialog(host, out);
+    case Verb::kPlaceComponentThroughDialog:
+      return PlaceComponentThroughDialog(host, step.word, out);
+    case Verb::kPdmResolveReferences:
+      return pdm.SetFileResolution(loader, step.word == L"on");
+    case Verb::kJoinpins:
+      return OfferJoinpins(host, step.arguments, out);
   }
   return E_UNEXPECTED;
 }
