@@ -111,6 +111,7 @@ HRESULT PlaceComponentThroughDialog(sim::host::Corvael& host, const std::wstring
       if (const auto* child = static_cast<sim::host::Occurrence*>(occurrences.At(i))->Placed())
         out << L"  " << assembly << L" places " << child->FullDocumentName() << L"\n";
     }
+    out << L"  " << assembly << L" constraints: " << sim::host::ConstraintsOf(*parent).Count() << L"\n";
   }
   return placed;
 }

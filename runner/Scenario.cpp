@@ -93,6 +93,10 @@ const std::map<std::string, VerbSpec>& Verbs() {
       {"joinpins",
        {Verb::kJoinpins, A::kNames, "joinpins <file> <name>..., for example: joinpins C:\\Work\\Wheel.qpt Axle Hub",
         P::kHost}},
+      {"levels-of-detail",
+       {Verb::kLevelsOfDetail, A::kNames,
+        "levels-of-detail <assembly file> <name>..., for example: levels-of-detail C:\\Work\\Cart.qam Master Simple",
+        P::kHost}},
   };
   return verbs;
 }

@@ -60,6 +60,7 @@ enum class Verb {
   kPlaceComponentThroughDialog,
   kPdmResolveReferences,
   kJoinpins,
+  kLevelsOfDetail,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as

@@ -19,6 +19,7 @@
 #include "sim/host/corvael.h"
 #include "sim/host/hresult_text.h"
 #include "sim/host/dialog_script.h"
+#include "sim/host/file_manager.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 
@@ -143,6 +144,9 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return pdm.SetFileResolution(loader, step.word == L"on");
     case Verb::kJoinpins:
       return OfferJoinpins(host, step.arguments, out);
+    case Verb::kLevelsOfDetail:
+      host.App().Files().SetLevelsOfDetail(step.arguments.front(), {step.arguments.begin() + 1, step.arguments.end()});
+      return S_OK;
   }
   return E_UNEXPECTED;
 }
