@@ -126,9 +126,9 @@ std::wstring Designer::ResolveMissingFile(const std::wstring& missing, const std
 std::wstring Designer::InternalNameOf(const Document& document) {
   std::wstring& name = internalNames_[&document];
   if (name.empty()) {
-    wchar_t text[48];
-    swprintf(text, 48, L"{5F3C2A10-0000-4000-8000-%012zu}", internalNames_.size());
-    name = text;
+    const std::wstring number = std::to_wstring(internalNames_.size());
+    name = L"{5F3C2A10-0000-4000-8000-" + std::wstring(12 - std::min<std::size_t>(12, number.size()), L'0') + number +
+           L"}";
   }
   return name;
 }
