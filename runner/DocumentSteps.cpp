@@ -1,11 +1,14 @@
 #include "runner/DocumentSteps.h"
 
+#include <functional>
 #include <vector>
 
 #include "sim/host/addin_boundary.h"
 #include "sim/host/components.h"
 #include "sim/host/document.h"
+#include "sim/host/host_ids.h"
 #include "sim/host/hresult_text.h"
+#include "sim/host/joinpins.h"
 #include "sim/host/variant.h"
 #include "sim/pdm/transcript.h"
 
@@ -59,7 +62,69 @@ HRESULT GetZelkey(sim::host::AddInLoader& loader, IDispatch* document, std::wstr
   });
 }
 
+// The host's own commands that show the file dialogs, with the command type
+// that the command manager reports while they run.
+constexpr wchar_t kOpenCommand[] = L"AppFileOpenCmd";
+constexpr wchar_t kPlaceCommand[] = L"AssemblyPlaceComponentCmd";
+constexpr LONG kOpenOrPlaceCommandType = 2054;
+
+// Corvael runs its command: the command manager names it while it runs.
+void RunHostCommand(sim::host::Corvael& host, const wchar_t* name, LONG type, const std::function<void()>& body) {
+  sim::host::DispatchObject& commands = host.App().CommandManager();
+  commands.SetProperty(sim::host::ids::kActiveCommandName, sim::host::Variant::String(name));
+  commands.SetProperty(sim::host::ids::kActiveCommandType, sim::host::Variant::Int(type));
+  host.User().RunCommand(name, body);
+  commands.SetProperty(sim::host::ids::kActiveCommandName, sim::host::Variant::String(L""));
+  commands.SetProperty(sim::host::ids::kActiveCommandType, sim::host::Variant::Int(0));
+}
+
 }  // namespace
+
+HRESULT OpenDocumentThroughDialog(sim::host::Corvael& host, std::wostream& out) {
+  HRESULT opened = E_UNEXPECTED;
+  std::wstring chosen;
+  RunHostCommand(host, kOpenCommand, kOpenOrPlaceCommandType,
+                 [&] { opened = host.User().OpenThroughDialog(L"", {}, &chosen); });
+  out << L"  file open: " << sim::host::HResultText(opened);
+  if (!chosen.empty()) out << L" " << chosen;
+  out << L"\n";
+  return opened;
+}
+
+HRESULT PlaceComponentThroughDialog(sim::host::Corvael& host, const std::wstring& assembly, std::wostream& out) {
+  sim::host::Document* parent = OpenDocumentOf(host, assembly);
+  if (parent == nullptr || parent->Type() != sim::host::DocumentType::kAssembly) {
+    out << L"  no assembly of " << assembly << L" is open\n";
+    return E_INVALIDARG;
+  }
+  HRESULT placed = E_UNEXPECTED;
+  std::wstring chosen;
+  RunHostCommand(host, kPlaceCommand, kOpenOrPlaceCommandType,
+                 [&] { placed = host.User().InsertThroughDialog(parent, {}, nullptr, &chosen); });
+  out << L"  place component: " << sim::host::HResultText(placed);
+  if (!chosen.empty()) out << L" " << chosen;
+  out << L"\n";
+  // What the assembly places now, by its occurrences' files.
+  if (sim::host::ComponentDefinition* definition = parent->Definition()) {
+    sim::host::Collection& occurrences = definition->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i) {
+      if (const auto* child = static_cast<sim::host::Occurrence*>(occurrences.At(i))->Placed())
+        out << L"  " << assembly << L" places " << child->FullDocumentName() << L"\n";
+    }
+    out << L"  " << assembly << L" constraints: " << sim::host::ConstraintsOf(*parent).Count() << L"\n";
+  }
+  return placed;
+}
+
+HRESULT OfferJoinpins(sim::host::Corvael& host, const std::vector<std::wstring>& names, std::wostream& out) {
+  sim::host::Document* document = OpenDocumentOf(host, names.front());
+  if (document == nullptr || document->Definition() == nullptr) {
+    out << L"  no part or assembly of " << names.front() << L" is open\n";
+    return E_INVALIDARG;
+  }
+  sim::host::ConstraintsOf(*document).SetJoinpins(std::vector<std::wstring>(names.begin() + 1, names.end()));
+  return S_OK;
+}
 
 HRESULT OpenDocument(sim::host::Corvael& host, const std::wstring& path) {
   return host.User().OpenDocument(path, nullptr);

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "runner/PdmSession.h"
 #include "sim/host/addin_loader.h"
@@ -34,6 +35,17 @@ HRESULT SaveDocument(sim::host::Corvael& host, const std::wstring& path, std::wo
 // Save as, or save copy, through Corvael's file dialog: the add-in may name
 // the file; the runner prints the host's answer and the name saved under.
 HRESULT SaveDocumentThroughDialog(sim::host::Corvael& host, const std::wstring& path, bool copy, std::wostream& out);
+// File Open through Corvael's open command: its open dialog is announced to
+// the add-ins, and Corvael opens the file the add-in returned; the runner
+// prints the host's answer and the file.
+HRESULT OpenDocumentThroughDialog(sim::host::Corvael& host, std::wostream& out);
+// Place Component in the open assembly of that file through Corvael's place
+// command: its insert dialog is announced to the add-ins, and Corvael places
+// the file the add-in returned unless the add-in placed it itself.
+HRESULT PlaceComponentThroughDialog(sim::host::Corvael& host, const std::wstring& assembly, std::wostream& out);
+// The open document of the file (the first name) offers Joinpins of the
+// other names, by which a placement with named constraints connects it.
+HRESULT OfferJoinpins(sim::host::Corvael& host, const std::vector<std::wstring>& names, std::wostream& out);
 // The Kestrana client asks the add-in (IZELDKestrana::GetZELKEY) for the key
 // of the open document of that file; prints the key and which request
 // answered it.

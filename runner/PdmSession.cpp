@@ -18,6 +18,7 @@ namespace {
 // IZELDAutomation::Initialize and SetQRTCallback in the add-in's type library.
 constexpr DISPID kInitializeId = 1;
 constexpr DISPID kSetQRTCallbackId = 2;
+constexpr DISPID kSetKSTFileResolutionId = 20;
 constexpr wchar_t kLogFileName[] = L"crvlog.err";
 constexpr wchar_t kLineHead[] = L": ZELDAddIn ";
 
@@ -113,6 +114,25 @@ HRESULT PdmSession::Reconnect(sim::host::AddInLoader& loader) {
   if (FAILED(started)) return started;
   const HRESULT hr = CallWithCallback(loader, kSetQRTCallbackId);
   pending_.push_back(L"Kestrana: IZELDAutomation::SetQRTCallback(callback) -> " + sim::host::HResultText(hr));
+  return hr;
+}
+
+HRESULT PdmSession::SetFileResolution(sim::host::AddInLoader& loader, bool on) {
+  if (!client_) return E_UNEXPECTED;
+  sim::host::Ref<IDispatch> automation;
+  HRESULT hr = loader.GetAutomation(&automation);
+  if (SUCCEEDED(hr) && !automation) hr = E_POINTER;
+  if (SUCCEEDED(hr)) {
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_BOOL;
+    argument.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+    DISPPARAMS parameters = {&argument, nullptr, 1, 0};
+    hr = automation->Invoke(kSetKSTFileResolutionId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                            nullptr, nullptr, nullptr);
+  }
+  pending_.push_back(std::wstring(L"Kestrana: IZELDAutomation::SetKSTFileResolution(") + (on ? L"True" : L"False") +
+                     L") -> " + sim::host::HResultText(hr));
   return hr;
 }
 

@@ -31,6 +31,9 @@ class PdmSession {
   // quit) and hands its callback to the add-in again
   // (IZELDAutomation::SetQRTCallback).
   HRESULT Reconnect(sim::host::AddInLoader& loader);
+  // The client turns the lookup of missing references in the PDM on or off
+  // (IZELDAutomation::SetKSTFileResolution).
+  HRESULT SetFileResolution(sim::host::AddInLoader& loader, bool on);
   bool IsStarted() const { return client_ != nullptr; }
   // The running client, null before pdm-client. DOES NOT AddRef.
   sim::pdm::KestranaClient* Client() const { return client_.get(); }

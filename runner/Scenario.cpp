@@ -12,7 +12,18 @@ namespace {
 struct VerbSpec {
   Verb verb;
   // kRest: the rest of the line, which may hold blanks.
-  enum class Argument { kNone, kNumber, kWord, kFile, kRest, kRequest, kNames, kKindAndFile, kTwoFiles } argument;
+  enum class Argument {
+    kNone,
+    kNumber,
+    kWord,
+    kFile,
+    kRest,
+    kRequest,
+    kNames,
+    kKindAndFile,
+    kTwoFiles,
+    kOnOff
+  } argument;
   const char* usage;
   // Which program runs the verb: both, or only the one named.
   enum class Program { kBoth, kHost, kGateway } program = Program::kHost;
@@ -74,6 +85,18 @@ const std::map<std::string, VerbSpec>& Verbs() {
        {Verb::kEnvironment, A::kRest,
         "environment <internal name>, for example: environment Dynamic Simulation Env's Internal Name", P::kHost}},
       {"ui", {Verb::kUserInterface, A::kNone, "ui", P::kHost}},
+      {"file-open", {Verb::kFileOpen, A::kNone, "file-open", P::kHost}},
+      {"place-component",
+       {Verb::kPlaceComponentThroughDialog, A::kFile,
+        "place-component <assembly>, for example: place-component C:\\Work\\Cart.qam", P::kHost}},
+      {"pdm-resolve-references", {Verb::kPdmResolveReferences, A::kOnOff, "pdm-resolve-references <on|off>", P::kHost}},
+      {"joinpins",
+       {Verb::kJoinpins, A::kNames, "joinpins <file> <name>..., for example: joinpins C:\\Work\\Wheel.qpt Axle Hub",
+        P::kHost}},
+      {"levels-of-detail",
+       {Verb::kLevelsOfDetail, A::kNames,
+        "levels-of-detail <assembly file> <name>..., for example: levels-of-detail C:\\Work\\Cart.qam Master Simple",
+        P::kHost}},
   };
   return verbs;
 }
@@ -275,6 +298,12 @@ std::optional<ScenarioError> ParseScenario(const std::string& text, std::vector<
     }
     if (spec.argument == VerbSpec::Argument::kNumber && !ParseWholeNumber(argument, step.number)) {
       return ScenarioError{lineNumber, "'" + argument + "' is not a whole number; expected: " + spec.usage};
+    }
+    if (spec.argument == VerbSpec::Argument::kOnOff) {
+      if (argument != "on" && argument != "off") {
+        return ScenarioError{lineNumber, "'" + argument + "' is neither on nor off; expected: " + spec.usage};
+      }
+      step.word = Widen(argument);
     }
     if (spec.argument == VerbSpec::Argument::kWord) {
       if (!IsAnswerWord(argument)) {

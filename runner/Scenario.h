@@ -56,6 +56,11 @@ enum class Verb {
   kButtons,
   kEnvironment,
   kUserInterface,
+  kFileOpen,
+  kPlaceComponentThroughDialog,
+  kPdmResolveReferences,
+  kJoinpins,
+  kLevelsOfDetail,
 };
 
 // The program that runs the scenario: the runner, which loads the add-in as

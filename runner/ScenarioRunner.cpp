@@ -19,6 +19,7 @@
 #include "sim/host/corvael.h"
 #include "sim/host/hresult_text.h"
 #include "sim/host/dialog_script.h"
+#include "sim/host/file_manager.h"
 #include "sim/host/message_box_hookup.h"
 #include "sim/host/message_box_script.h"
 
@@ -135,6 +136,17 @@ HRESULT RunStep(const Step& step, sim::host::Corvael& host, AddInLoader& loader,
       return EnterEnvironment(host, step.word, out);
     case Verb::kUserInterface:
       return PrintUserInterface(host, out);
+    case Verb::kFileOpen:
+      return OpenDocumentThroughDialog(host, out);
+    case Verb::kPlaceComponentThroughDialog:
+      return PlaceComponentThroughDialog(host, step.word, out);
+    case Verb::kPdmResolveReferences:
+      return pdm.SetFileResolution(loader, step.word == L"on");
+    case Verb::kJoinpins:
+      return OfferJoinpins(host, step.arguments, out);
+    case Verb::kLevelsOfDetail:
+      host.App().Files().SetLevelsOfDetail(step.arguments.front(), {step.arguments.begin() + 1, step.arguments.end()});
+      return S_OK;
   }
   return E_UNEXPECTED;
 }

@@ -50,8 +50,17 @@ class Designer : public DocumentHost {
   // A path may end in "<name>", a level of detail of the file. A document
   // that is open already under the path is activated, not opened twice, and
   // fires nothing. The open event fires before (without a document) and
-  // after; E_ABORT when an add-in cancels. The file itself is not read.
-  // `opened` (may be null) DOES NOT AddRef.
+  // after; E_ABORT when an add-in cancels. The file itself is not read, but
+  // a file this host wrote is loaded with the components it placed then,
+  // between the two events: a component's file that is neither open nor on
+  // disk is resolved first (`ResolveMissingFile`). A DWF markup (.dwf,
+  // .dwfx) is not a document of its own: it is bound to the drawing it was
+  // published from, which it names by its own folder and base name with the
+  // extension .qdw; when that drawing is neither open nor on disk it is
+  // resolved as a missing file, the markup being the file that references
+  // it. No open event fires for a markup; `opened` receives the drawing it
+  // was bound to (null: it stays unbound). `opened` (may be null) DOES NOT
+  // AddRef.
   HRESULT OpenDocument(std::wstring_view path, Document** opened);
   // Saves an open document (E_INVALIDARG otherwise) under its full file
   // name. An assembly's save writes, first, every document it references at
@@ -101,7 +110,8 @@ class Designer : public DocumentHost {
   HRESULT NewComponentThroughDialog(Document* source, const std::vector<std::wstring>& filters = {},
                                     NewComponentDialogResult* shown = nullptr, Document** made = nullptr);
   // Place or insert through the host's insert-file dialog, for the command
-  // that runs (the command manager's name and type, which tests set): the
+  // that runs (the command manager's name and type, which tests set) in the
+  // window of `assembly`, which becomes the active document: the
   // insert-file-dialog event announces it with the filters (those of parts
   // and assemblies unless given) and the options map (`options`, may be
   // null: the event gets none). The host acts on the code: 513 places the
@@ -157,6 +167,18 @@ class Designer : public DocumentHost {
   HRESULT OpenFile(std::wstring_view path, Document** opened) override;
   LONG AskWriteAccess(Document* document) override;
 
+  // A referenced file that is neither open nor on disk, as Corvael resolves
+  // it: the file-resolution event fires before its own search (4097), with
+  // the file's name as the referencing file recorded it, no library name,
+  // the context naming the referencing file ("DirectReferencingFileName")
+  // and the internal name recorded with the reference ("InternalName", when
+  // one was), and a full file name to fill in; unless an add-in answered
+  // 513 with a name, the search fails and the event fires after it (4098).
+  // A name answered with 513 binds the reference when that file is open or
+  // on disk; answers the bound file, or "" when the reference stays missing.
+  std::wstring ResolveMissingFile(const std::wstring& missing, const std::wstring& referencing,
+                                  const std::wstring& internalName);
+
  private:
   enum class SaveKind { kSave, kSaveAs, kSaveCopy };
 
@@ -172,6 +194,20 @@ class Designer : public DocumentHost {
   // Writes the file (its folder made when missing) and remembers what the
   // document places; false when the file cannot be written.
   bool WriteFile(const std::wstring& path, const Document& document);
+  // What a file written by this host placed: each component's file with the
+  // internal name of its document.
+  struct PlacedFile {
+    std::wstring path;
+    std::wstring internalName;
+  };
+  const std::vector<PlacedFile>* PlacedBy(std::wstring_view path) const;
+  // Places again in `document` what its file placed when written.
+  void LoadComponents(Document& document, std::wstring_view path);
+  HRESULT OpenMarkup(std::wstring_view path, Document** opened);
+  bool IsOpenOrOnDisk(std::wstring_view path) const;
+  // The internal name Corvael gives a document, which a file that places it
+  // records: numbered in the order the host first needs one.
+  std::wstring InternalNameOf(const Document& document);
 
   Application& application_;
   // Every document the host made, kept for its life (it may be released
@@ -180,7 +216,8 @@ class Designer : public DocumentHost {
   std::vector<Ref<DispatchObject>> occurrences_;
   // The full file names of the documents that each written file places,
   // keyed by the file's name as written.
-  std::map<std::wstring, std::vector<std::wstring>> writtenFiles_;
+  std::map<std::wstring, std::vector<PlacedFile>> writtenFiles_;
+  std::unordered_map<const Document*, std::wstring> internalNames_;
   int newDocumentNumbers_[4] = {};
   LONG afterTiming_ = 4098;
   LONG presetCode_ = 514;

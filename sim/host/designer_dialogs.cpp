@@ -199,6 +199,8 @@ HRESULT Designer::NewComponentThroughDialog(Document* source, const std::vector<
 HRESULT Designer::InsertThroughDialog(Document* assembly, const std::vector<std::wstring>& filters,
                                       NameValueMap* options, std::wstring* chosen) {
   if (assembly != nullptr && !IsOpen(assembly)) return E_INVALIDARG;
+  // The place command runs in the assembly's window.
+  if (assembly != nullptr) application_.SetActiveDocument(assembly);
   std::vector<std::wstring> offered = filters;
   if (offered.empty()) {
     for (const DocumentType type : {DocumentType::kPart, DocumentType::kAssembly})

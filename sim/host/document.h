@@ -89,6 +89,10 @@ class Document : public DispatchObject {
 
   // Whether an occurrence of an open part or assembly still places this one.
   bool IsPlacedInOpenDocument() const;
+  // Whether placing `child` here would make the document contain itself:
+  // the child is the document or references it at any depth, which Corvael
+  // refuses.
+  bool WouldContainItself(Document& child);
   // The host around the document, set when the designer opens or makes it.
   void SetHost(DocumentHost* host) { host_ = host; }
   DocumentHost* Host() const { return host_; }

@@ -37,6 +37,15 @@ bool TypeFromExtension(std::wstring_view path, DocumentType* type) {
   return true;
 }
 
+// A DWF markup is published from a drawing and opened onto it.
+bool IsMarkupFile(std::wstring_view path) {
+  const std::size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring_view::npos) return false;
+  std::wstring extension(path.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](wchar_t c) { return std::towlower(c); });
+  return extension == L"dwf" || extension == L"dwfx";
+}
+
 const wchar_t* ExtensionOf(DocumentType type) {
   switch (type) {
     case DocumentType::kPart:
@@ -117,6 +126,7 @@ HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {
     file = path.substr(0, open);
     levelOfDetail = path.substr(open + 1, path.size() - open - 2);
   }
+  if (IsMarkupFile(file)) return OpenMarkup(file, opened);
   DocumentType type{};
   if (!TypeFromExtension(file, &type)) return E_INVALIDARG;
   if (auto* known = static_cast<Document*>(application_.Documents().Find(path))) {
@@ -145,7 +155,26 @@ HRESULT Designer::OpenDocument(std::wstring_view path, Document** opened) {
   Ref<Document> made = Make<Document>(type, DisplayNameOf(file), std::wstring(file));
   made->SetLevelOfDetail(levelOfDetail);
   Document* document = Adopt(made);
+  LoadComponents(*document, file);
+  application_.SetActiveDocument(document);
   openEvent(document, afterTiming_);
+  if (opened != nullptr) *opened = document;
+  return S_OK;
+}
+
+HRESULT Designer::OpenMarkup(std::wstring_view path, Document** opened) {
+  const std::wstring markup(path);
+  const std::wstring drawing = markup.substr(0, markup.find_last_of(L'.')) + L".qdw";
+  std::wstring bound = drawing;
+  if (!IsOpenOrOnDisk(bound)) bound = ResolveMissingFile(drawing, markup, L"");
+  if (bound.empty()) return S_FALSE;
+  Document* document = static_cast<Document*>(application_.Documents().Find(bound));
+  if (document == nullptr) {
+    const HRESULT loaded = OpenDocument(bound, &document);
+    if (FAILED(loaded) || document == nullptr) return loaded;
+  }
+  application_.SetActiveDocument(document);
+  application_.Journal().Add(L"markup " + markup + L" bound to " + Subject(*document));
   if (opened != nullptr) *opened = document;
   return S_OK;
 }
@@ -282,6 +311,11 @@ HRESULT Designer::PlaceComponent(Document* assembly, std::wstring_view path, Dis
   const HRESULT opened = OpenDocument(path, &component);
   if (FAILED(opened)) return opened;
   if (component == nullptr) return S_FALSE;  // an add-in opened it its own way
+  if (assembly->WouldContainItself(*component)) {
+    application_.Journal().Add(L"placing " + Subject(*component) + L" in " + Subject(*assembly) +
+                               L" refused: the assembly would contain itself");
+    return E_INVALIDARG;
+  }
   application_.SetActiveDocument(assembly);
   std::size_t placed = 0;
   for (const Ref<DispatchObject>& made : occurrences_) {

@@ -56,6 +56,8 @@ void Document::ReplaceReference(Document* replaced, Document* replacement) {
   RebuildAllReferences();
 }
 
+bool Document::WouldContainItself(Document& child) { return &child == this || child.allReferences_->Contains(this); }
+
 bool Document::IsPlacedInOpenDocument() const {
   for (const Document* parent : referencedBy_) {
     if (parent->IsClosed() || !parent->definition_) continue;

@@ -289,6 +289,9 @@ inline constexpr LONG kAssemblyDefinitionType = 0x6000100;
 inline constexpr LONG kVirtualDefinitionType = 0x6002E00;
 // The file-access event before a file that the host holds is changed.
 inline constexpr DISPID kOnFileWriteAccess = 0x3000FB2;
+// The file-access event of a referenced file that a document being opened
+// does not find on disk: before the host's own search and after it failed.
+inline constexpr DISPID kOnFileResolution = 0x3000FB1;
 
 // Every object's parent: a document's is its Application, a ribbon tab's
 // its ribbon.

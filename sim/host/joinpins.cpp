@@ -20,7 +20,8 @@ HRESULT AddUsingJoinpins(ComponentDefinition* definition, std::wstring_view path
   Document* placed = nullptr;
   const HRESULT hr = assembly->Host()->OpenFile(path, &placed);
   if (FAILED(hr)) return hr;
-  if (placed == nullptr || placed->Definition() == nullptr) return E_INVALIDARG;
+  if (placed == nullptr || placed->Definition() == nullptr || assembly->WouldContainItself(*placed))
+    return E_INVALIDARG;
   Occurrence* occurrence = assembly->AddOccurrence(placed);
   Constraints& constraints = ConstraintsOf(*definition);
   for (const std::wstring& name : ConstraintsOf(*placed->Definition()).Joinpins()) {

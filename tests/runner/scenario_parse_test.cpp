@@ -84,6 +84,26 @@ TEST(ScenarioParse, APlacementNamesTheAssemblyThenTheFile) {
   EXPECT_EQ(steps[0].arguments, std::vector<std::wstring>{L"C:\\Work\\Wheel.qpt"});
 }
 
+TEST(ScenarioParse, TheHostsDialogStepsAndTheResolutionSwitchTakeTheirArguments) {
+  std::vector<Step> steps;
+  ASSERT_FALSE(
+      ParseScenario("file-open\nplace-component C:\\Work\\Cart.qam\npdm-resolve-references on\n"
+                    "pdm-resolve-references off\njoinpins C:\\Work\\Wheel.qpt Axle Hub\n"
+                    "levels-of-detail C:\\Work\\Cart.qam Master Simple\n",
+                    steps));
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[0].verb, Verb::kFileOpen);
+  EXPECT_EQ(steps[1].verb, Verb::kPlaceComponentThroughDialog);
+  EXPECT_EQ(steps[1].word, L"C:\\Work\\Cart.qam");
+  EXPECT_EQ(steps[2].verb, Verb::kPdmResolveReferences);
+  EXPECT_EQ(steps[2].word, L"on");
+  EXPECT_EQ(steps[3].word, L"off");
+  EXPECT_EQ(steps[4].verb, Verb::kJoinpins);
+  EXPECT_EQ(steps[4].arguments, (std::vector<std::wstring>{L"C:\\Work\\Wheel.qpt", L"Axle", L"Hub"}));
+  EXPECT_EQ(steps[5].verb, Verb::kLevelsOfDetail);
+  EXPECT_EQ(steps[5].arguments, (std::vector<std::wstring>{L"C:\\Work\\Cart.qam", L"Master", L"Simple"}));
+}
+
 TEST(ScenarioParse, ButtonStepsNameTheButtonsDefinition) {
   std::vector<Step> steps;
   ASSERT_FALSE(ParseScenario("buttons\nclick ZELDAbout\n", steps));
@@ -134,6 +154,11 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndWhatWasExpected) {
       {"click\n", 1, "expected: click <internal name>"},
       {"buttons ZELDAbout\n", 1, "expected: buttons"},
       {"open C:\\My Work\\A.qpt\n", 1, "expected: open <file>"},
+      {"file-open C:\\Work\\A.qpt\n", 1, "expected: file-open"},
+      {"place-component\n", 1, "expected: place-component <assembly>"},
+      {"pdm-resolve-references\n", 1, "expected: pdm-resolve-references <on|off>"},
+      {"pdm-resolve-references yes\n", 1, "'yes' is neither on nor off"},
+      {"joinpins C:\\Work\\Wheel.qpt\n", 1, "expected: joinpins <file> <name>..."},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;

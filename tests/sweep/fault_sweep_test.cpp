@@ -784,6 +784,46 @@ Outcome ResolveThroughHost(sim::host::Corvael& host) {
   return Number(hr) + L" " + Number(code) + L" " + (found ? std::wstring(found) : std::wstring());
 }
 
+// An assembly opened while the references are looked up in the PDM places
+// a part whose file is not on disk: the host announces it, the designer
+// agrees and chooses the vault's copy in the PDM; the host's answer and the
+// files the assembly places then.
+Outcome ResolveWhileOpening(sim::host::Corvael& host) {
+  CComObject<CZELDAddInServer>* created = nullptr;
+  if (CComObject<CZELDAddInServer>::CreateInstance(&created) != S_OK) return L"no server";
+  const CComPtr<CComObject<CZELDAddInServer>> server = created;
+  if (server->Activate(host.Site(), VARIANT_TRUE) != S_OK) return L"not activated";
+  sim::host::Document* vault = nullptr;
+  sim::host::Document* cart = nullptr;
+  sim::host::Document* wheel = nullptr;
+  if (FAILED(host.User().OpenDocument(RegistrationFolder() + L"\\Vault\\Wheel.qpt", &vault)) ||
+      FAILED(host.User().SaveDocument(vault)) || FAILED(host.User().CloseDocument(vault)) ||
+      FAILED(host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &cart)) ||
+      FAILED(host.User().OpenDocument(RegistrationFolder() + L"\\Wheel.qpt", &wheel)))
+    return L"no documents";
+  cart->AddOccurrence(wheel);
+  if (FAILED(host.User().SaveDocument(cart)) || FAILED(host.User().CloseDocument(cart)) ||
+      FAILED(host.User().CloseDocument(wheel)))
+    return L"not saved";
+  CComObject<CZELDFileAccessEvents>* sink = nullptr;
+  if (CComObject<CZELDFileAccessEvents>::CreateInstance(&sink) != S_OK) return L"no sink";
+  const CComPtr<IUnknown> held = sink->GetUnknown();
+  IDispatch* source = static_cast<sim::host::DispatchObject*>(&host.App().Events(sim::host::HostEvents::kFileAccess));
+  if (sink->DispEventAdvise(source) != S_OK) return L"not advised";
+  g_bResolveThroughPDM = 1;
+  const HRESULT hr = host.User().OpenDocument(RegistrationFolder() + L"\\Cart.qam", &cart);
+  g_bResolveThroughPDM = 0;
+  Outcome outcome = Number(hr);
+  if (cart != nullptr) {
+    sim::host::Collection& occurrences = cart->Definition()->Occurrences();
+    for (std::size_t i = 0; i < occurrences.Count(); ++i)
+      outcome += L" " + static_cast<sim::host::Occurrence*>(occurrences.At(i))->Placed()->FullFileName();
+  }
+  IGNORE_RESULT(sink->DispEventUnadvise(source));
+  IGNORE_RESULT(server->Deactivate());
+  return outcome;
+}
+
 std::vector<Protocol> Protocols() {
   CKestranaApplication& app = theKestranaApp;
   const auto none = [](PdmModel&) {};
@@ -1305,6 +1345,13 @@ std::vector<Protocol> Protocols() {
       {"missing reference looked up in the PDM",
        [](PdmModel& model) { model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Cover.qdw"); },
        [] { return WithHost([](sim::host::Corvael& host) { return ResolveThroughHost(host); }); },
+       {},
+       {}},
+      {"missing part of an opened assembly looked up in the PDM",
+       [](PdmModel& model) {
+         model.Dialogs().ScriptAnswer(L"SelectDocument", RegistrationFolder() + L"\\Vault\\Wheel.qpt");
+       },
+       [] { return WithHost([](sim::host::Corvael& host) { return ResolveWhileOpening(host); }); },
        {},
        {}},
       // --- Reservations the add-in releases -----------------------------------
