@@ -208,6 +208,9 @@ class Designer : public DocumentHost {
   // The internal name Corvael gives a document, which a file that places it
   // records: numbered in the order the host first needs one.
   std::wstring InternalNameOf(const Document& document);
+  // The file-access event before the document's file is written by the
+  // operation ("Edit", "Save"): the add-in's handling code.
+  LONG FireWriteAccess(Document* document, const wchar_t* operation);
 
   Application& application_;
   // Every document the host made, kept for its life (it may be released

@@ -127,17 +127,20 @@ std::wstring Designer::InternalNameOf(const Document& document) {
 }
 
 // Fired with the file's name, the timing before, an empty context, not
-// silent, the document, the reason 0 and the operation "Edit".
-LONG Designer::AskWriteAccess(Document* document) {
+// silent, the document, the reason 0 and the operation.
+LONG Designer::FireWriteAccess(Document* document, const wchar_t* operation) {
   const std::wstring path = document->FullFileName();
   Ref<NameValueMap> context = Make<NameValueMap>();
-  const LONG code =
-      Fire(HostEvents::kFileAccess, ids::kOnFileWriteAccess, L"OnFileWriteAccess", path, kBefore, [&](Variant code) {
-        return std::vector<Variant>{
-            Variant::String(path),     Variant::Int(kBefore), Variant::Object(context.get()), Variant::Bool(false),
-            Variant::Object(document), Variant::Int(0),       Variant::String(L"Edit"),       code};
-      });
-  if (code == kCancel) application_.Journal().Add(L"change of " + path + L" refused: code 515");
+  return Fire(HostEvents::kFileAccess, ids::kOnFileWriteAccess, L"OnFileWriteAccess", path, kBefore, [&](Variant code) {
+    return std::vector<Variant>{
+        Variant::String(path),     Variant::Int(kBefore), Variant::Object(context.get()), Variant::Bool(false),
+        Variant::Object(document), Variant::Int(0),       Variant::String(operation),     code};
+  });
+}
+
+LONG Designer::AskWriteAccess(Document* document) {
+  const LONG code = FireWriteAccess(document, L"Edit");
+  if (code == kCancel) application_.Journal().Add(L"change of " + document->FullFileName() + L" refused: code 515");
   return code;
 }
 

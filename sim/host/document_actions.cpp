@@ -230,10 +230,20 @@ HRESULT Designer::Save(Document* document, SaveKind kind, std::wstring_view path
       return E_ABORT;
     }
   }
+  bool refused = false;
   for (std::size_t i = 0; i < written.size(); ++i) {
     Document* saved = written[i];
     if (codes[i] == kHandled) {
       application_.Journal().Add(L"write of " + Subject(*saved) + L" left to the add-in: code 513");
+      continue;
+    }
+    // A write over a file that this host wrote before is announced first;
+    // an add-in may refuse it. (Files it did not write itself are not
+    // known to it as existing: what another run left on disk must not
+    // change what happens here.)
+    if (PlacedBy(targets[i]) != nullptr && FireWriteAccess(saved, L"Save") == kCancel) {
+      application_.Journal().Add(L"write of " + targets[i] + L" refused: code 515");
+      refused = true;
       continue;
     }
     application_.Journal().Add(L"wrote " + targets[i] + L" (" + saved->DisplayName() + L")");
@@ -243,7 +253,7 @@ HRESULT Designer::Save(Document* document, SaveKind kind, std::wstring_view path
     saved->MarkWritten();
   }
   for (Document* saved : written) saveEvent(saved, afterTiming_);
-  return S_OK;
+  return refused ? E_ACCESSDENIED : S_OK;
 }
 
 HRESULT Designer::CloseDocument(Document* document) {

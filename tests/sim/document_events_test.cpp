@@ -44,6 +44,8 @@ class ScriptedSink {
     Define(HostEvents::kApplication, ids::kOnCloseDocument, {VT_DISPATCH, VT_BSTR, VT_I4, VT_DISPATCH}, 0, 2, 3);
     Define(HostEvents::kApplication, ids::kOnReleaseDocument, {VT_DISPATCH, VT_DISPATCH, VT_I4}, 0, 2, 1);
     Define(HostEvents::kAssembly, ids::kOnNewOccurrence, {VT_DISPATCH, VT_DISPATCH, VT_I4, VT_DISPATCH}, 1, 2, 3);
+    Define(HostEvents::kFileAccess, ids::kOnFileWriteAccess,
+           {VT_BSTR, VT_I4, VT_DISPATCH, VT_BOOL, VT_DISPATCH, VT_I4, VT_BSTR}, 4, 1, 2);
   }
   ~ScriptedSink() {
     for (auto& [point, cookie] : cookies_) point->Unadvise(cookie);
@@ -296,6 +298,47 @@ TEST_F(DocumentEventsTest, TheContextNamesTheCopyTheTemplateAndTheOccurrence) {
   ASSERT_EQ(S_OK, host_.User().PlaceComponent(frame_, L"C:\\Work\\Nut.qpt", nullptr));
   EXPECT_EQ(values, (std::vector<std::wstring>{L"C:\\Export\\Bolt.qpt", L"(none)",
                                                L"C:\\Corvael\\Templates\\Standard.qdw", L"Nut:1", L"Nut:2"}));
+}
+
+// Only a file this host wrote itself is known to it as existing: the first
+// save writes new files unannounced, a later one announces each write over
+// them, and a refused write leaves that document unwritten and modified
+// while the save goes on to its after events.
+TEST_F(DocumentEventsTest, AWriteOverAFileTheHostWroteIsAnnouncedAndMayBeRefused) {
+  ScriptedSink sink(host_);
+  ASSERT_EQ(S_OK, host_.User().SaveDocument(frame_));
+  for (const Seen& seen : sink.seen) EXPECT_NE(seen.id, ids::kOnFileWriteAccess) << "no file was there before";
+
+  const struct {
+    LONG code;
+    HRESULT hr;
+    std::vector<std::wstring> writes;
+  } rows[] = {
+      {514,
+       S_OK,
+       {L"OnFileWriteAccess(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514", L"wrote C:\\Work\\Bolt.qpt (Bolt)",
+        L"OnFileWriteAccess(C:\\Work\\Frame.qam, 4097) -> S_OK, code 514", L"wrote C:\\Work\\Frame.qam (Frame)"}},
+      {515,
+       E_ACCESSDENIED,
+       {L"OnFileWriteAccess(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 515",
+        L"write of C:\\Work\\Bolt.qpt refused: code 515",
+        L"OnFileWriteAccess(C:\\Work\\Frame.qam, 4097) -> S_OK, code 515",
+        L"write of C:\\Work\\Frame.qam refused: code 515"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    bolt_->SetModified(true);
+    sink.answers[{ids::kOnFileWriteAccess, kBefore}] = row.code;
+    first_ = host_.App().Journal().Size();
+    EXPECT_EQ(row.hr, host_.User().SaveDocument(frame_));
+    std::vector<std::wstring> lines = {L"OnSaveDocument(C:\\Work\\Bolt.qpt, 4097) -> S_OK, code 514",
+                                       L"OnSaveDocument(C:\\Work\\Frame.qam, 4097) -> S_OK, code 514"};
+    lines.insert(lines.end(), row.writes.begin(), row.writes.end());
+    lines.push_back(L"OnSaveDocument(C:\\Work\\Bolt.qpt, 4098) -> S_OK, code 514");
+    lines.push_back(L"OnSaveDocument(C:\\Work\\Frame.qam, 4098) -> S_OK, code 514");
+    EXPECT_TRUE(Journal().LinesAre(lines));
+    EXPECT_EQ(bolt_->IsModified(), row.code == 515);
+  }
 }
 
 TEST_F(DocumentEventsTest, AfterEventsCarryTheThirdTimingWhenItIsSet) {
