@@ -90,6 +90,14 @@ std::string MatchInDirectory(const std::filesystem::path& directory, const std::
 
 bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
+// The status of a mapped path; when nothing stands there, the last error
+// tells a missing file from a missing folder on its way.
+bool StatExisting(const std::string& mapped, struct stat* status) {
+  if (!mapped.empty() && stat(mapped.c_str(), status) == 0) return true;
+  SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+  return false;
+}
+
 }  // namespace
 
 namespace zelwin::detail {
@@ -245,10 +253,7 @@ extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_
     }
     const std::string mapped = zelwin::MapPath(lpFileName).string();
     struct stat status;
-    if (mapped.empty() || stat(mapped.c_str(), &status) != 0) {
-      SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-      return FALSE;
-    }
+    if (!StatExisting(mapped, &status)) return FALSE;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
     const bool isDirectory = S_ISDIR(status.st_mode);
     DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
@@ -345,10 +350,7 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     }
     const std::string mapped = zelwin::MapPath(lpFileName).string();
     struct stat status;
-    if (mapped.empty() || stat(mapped.c_str(), &status) != 0) {
-      SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-      return FALSE;
-    }
+    if (!StatExisting(mapped, &status)) return FALSE;
     if (S_ISDIR(status.st_mode) || !HasWriteBit(status) || std::remove(mapped.c_str()) != 0) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
